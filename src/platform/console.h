@@ -1,0 +1,87 @@
+// The full-screen console: the screen model, a terminal that shows it and
+// delivers keys, the screen switch (setting 17) and the alternate file
+// (settings 18 and 19).
+#ifndef TARNWICK_PLATFORM_CONSOLE_H_
+#define TARNWICK_PLATFORM_CONSOLE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/alternate_file.h"
+#include "platform/error_box.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+class Console {
+ public:
+  explicit Console(std::unique_ptr<Terminal> terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Clearing: the whole screen blank, the cursor at 0, 0.
+  void Clear();
+  // `scroll` of a region with no rows to scroll: blanks it.
+  void BlankRegion(int top, int left, int bottom, int right);
+  void SetPos(int row, int col);
+  // Text at a row and column; the cursor stays right after it.
+  void SayAt(int row, int col, std::string_view text);
+  // `qout`: a new line, then the text (screen when on; alternate file when
+  // copying).
+  void QOut(std::string_view text);
+  // `qqout`: the text at the cursor, no new line.
+  void QQOut(std::string_view text);
+  int row() const { return screen_.row(); }
+  int col() const { return screen_.col(); }
+
+  // `__wait` with no prompt: a new line, "Press any key to continue ... ",
+  // then waits; each key's name is echoed after the prompt; function keys
+  // (with or without modifiers) do not end the wait. Returns the key that did.
+  Key Wait();
+  // `inkey(0)`: waits for one key, shows nothing.
+  Key InKey();
+
+  // The one-field read (`_tfsget_` + `readmodal`) at row, col for a field of
+  // `value.size()` characters; edits `value` by the read's key table.
+  void ReadField(int row, int col, std::string& value);
+
+  // Setting 17.
+  void SetScreenOutput(bool on) { screen_output_ = on; }
+  bool screen_output() const { return screen_output_; }
+  AlternateFile& alternate() { return alternate_; }
+
+  // The error box over the current screen; returns the user's final choice
+  // (Abort, or Ignore after its confirmation). The screen is put back.
+  ErrorChoice ShowErrorBox(const RuntimeError& error);
+
+  // Leaves full-screen mode, keeping the last screen visible.
+  void Shutdown();
+
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return *terminal_; }
+  std::string Dump() const { return screen_.Dump(); }
+
+ private:
+  void Refresh();
+
+  std::unique_ptr<Terminal> terminal_;
+  Screen screen_;
+  std::vector<StyledSpan> spans_;
+  bool screen_output_ = true;
+  AlternateFile alternate_;
+  bool shut_down_ = false;
+};
+
+// The console of the run: installs the error box's default handler and the
+// abort hook (which shuts the console down). Tests may install a headless one.
+void InstallConsole(Console* console);
+Console* InstalledConsole();
+
+}  // namespace platform
+
+#endif  // TARNWICK_PLATFORM_CONSOLE_H_

@@ -1,0 +1,76 @@
+#include "platform/error_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Without a console nobody can answer: the error is printed and the run ends.
+ErrorChoice NoConsoleHandler(const RuntimeError& e) {
+  std::fprintf(stderr, "Error %s/%d  %s (%s, %s)\n", e.kind.c_str(), e.code, e.description.c_str(),
+               e.operation.c_str(), e.place.c_str());
+  return ErrorChoice::kAbort;
+}
+
+ErrorHandler& Handler() {
+  static ErrorHandler handler = NoConsoleHandler;
+  return handler;
+}
+
+std::function<void()>& AbortHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::string& Place() {
+  static std::string place = "TARNWICK";
+  return place;
+}
+
+std::map<int, int>& Warnings() {
+  static std::map<int, int> warnings;
+  return warnings;
+}
+
+}  // namespace
+
+void RaiseError(RuntimeError error) {
+  if (error.place.empty()) error.place = Place();
+  ErrorHandler& handler = Handler();
+  ErrorChoice choice = handler ? handler(error) : NoConsoleHandler(error);
+  if (choice == ErrorChoice::kAbort) AbortRun();
+}
+
+void RaiseWarning(int code, const std::string& /*description*/) { ++Warnings()[code]; }
+
+int WarningCount(int code) {
+  auto it = Warnings().find(code);
+  return it == Warnings().end() ? 0 : it->second;
+}
+
+void SetPlace(std::string place) { Place() = std::move(place); }
+const std::string& CurrentPlace() { return Place(); }
+
+ErrorHandler SetErrorHandler(ErrorHandler handler) {
+  ErrorHandler previous = std::move(Handler());
+  Handler() = handler ? std::move(handler) : NoConsoleHandler;
+  return previous;
+}
+
+void SetAbortHook(std::function<void()> hook) { AbortHook() = std::move(hook); }
+
+void AbortRun() {
+  if (auto& hook = AbortHook()) {
+    auto run = std::move(hook);
+    hook = nullptr;
+    run();
+  }
+  std::fflush(nullptr);
+  std::exit(2);
+}
+
+}  // namespace platform

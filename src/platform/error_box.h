@@ -1,0 +1,61 @@
+// Run-time errors: one entry point that shows the error box and either lets
+// the failed operation go on ("Ignore") or ends the process ("Abort").
+#ifndef TARNWICK_PLATFORM_ERROR_BOX_H_
+#define TARNWICK_PLATFORM_ERROR_BOX_H_
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Codes the runtime raises.
+enum ErrorCode {
+  kErrFileOpen = 103,       // "file open error" (alternate file, table file)
+  kErrFileWrite = 104,      // "file write error"
+  kErrFieldOverflow = 205,  // character or numeric field overflow
+  kErrNoSuchField = 306,    // field not in the table
+  kErrNotATable = 326,      // corrupt or foreign table file
+  kErrNoIndex = 415,        // seek without a controlling index
+  kErrTableInUse = 421,     // table held open (locked) elsewhere
+  kErrNoTable = 430,        // operation in a work area that holds no table
+  kWarnIndexCreate = 902,   // "could not create index file" (a warning)
+};
+
+struct RuntimeError {
+  std::string kind;         // subsystem, e.g. "DBF", "TERM", "BASE"
+  int code = 0;
+  std::string description;  // text shown in the box
+  std::string operation;    // the runtime operation, e.g. "__DBCOPY"
+  std::string place;        // where in the program (see SetPlace)
+};
+
+enum class ErrorChoice { kAbort, kIgnore };
+
+// Shows the run-time error box for `error`. Returns when the user chose to
+// go on (Ignore, after its confirmation). On Abort the console is restored
+// and the process ends with exit code 2; this function then never returns.
+void RaiseError(RuntimeError error);
+
+// Warnings pass without a message; they are only counted (for tests).
+void RaiseWarning(int code, const std::string& description);
+int WarningCount(int code);
+
+// Names the place in the program shown in the box ("TARNWICK: matching").
+void SetPlace(std::string place);
+const std::string& CurrentPlace();
+
+// Who answers the box. The default asks the console (see console.h); tests
+// install a scripted handler. Returns the previous handler.
+using ErrorHandler = std::function<ErrorChoice(const RuntimeError&)>;
+ErrorHandler SetErrorHandler(ErrorHandler handler);
+
+// Called once before the process ends on Abort (the console restores the
+// terminal here). Not for general use.
+void SetAbortHook(std::function<void()> hook);
+
+// Ends the process with exit code 2 after the abort hook ran.
+[[noreturn]] void AbortRun();
+
+}  // namespace platform
+
+#endif  // TARNWICK_PLATFORM_ERROR_BOX_H_

@@ -1,0 +1,70 @@
+// The device behind the console: shows the screen model and delivers keys.
+// Two implementations: the ncurses terminal and a headless one for tests.
+#ifndef TARNWICK_PLATFORM_TERMINAL_H_
+#define TARNWICK_PLATFORM_TERMINAL_H_
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+// Colours of a screen cell that the console draws in a special way.
+enum class CellStyle { kNormal, kInactiveField, kActiveField, kBox, kBoxSelected };
+
+struct StyledSpan {
+  int row, col, len;
+  CellStyle style;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual int rows() const = 0;
+  virtual int cols() const = 0;
+  // Shows the model (and the styled spans over it); the cursor where the
+  // model has it.
+  virtual void Show(const Screen& screen, const std::vector<StyledSpan>& spans) = 0;
+  // Blocks until a key comes.
+  virtual Key ReadKey() = 0;
+  // Leaves full-screen mode: the last screen stays visible, the cursor is
+  // shown again. Safe to call more than once.
+  virtual void Shutdown() = 0;
+};
+
+// Runs without a terminal: keys come from a script; reading past its end
+// throws std::runtime_error (a test that forgot a key fails instead of hanging).
+class HeadlessTerminal : public Terminal {
+ public:
+  HeadlessTerminal(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {}
+  int rows() const override { return rows_; }
+  int cols() const override { return cols_; }
+  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override;
+  Key ReadKey() override;
+  void Shutdown() override {}
+
+  void PushKey(const Key& key) { keys_.push_back(key); }
+  void PushKeys(const std::vector<std::string>& names);
+  size_t pending_keys() const { return keys_.size(); }
+  // The last screen shown, as Screen::Dump gives it.
+  const std::string& last_dump() const { return last_dump_; }
+  int shows() const { return shows_; }
+
+ private:
+  int rows_, cols_;
+  std::deque<Key> keys_;
+  std::string last_dump_;
+  int shows_ = 0;
+};
+
+// The ncurses terminal (the only place that includes <curses.h>). Starts
+// full-screen mode; the last screen stays visible after Shutdown.
+std::unique_ptr<Terminal> MakeCursesTerminal();
+
+}  // namespace platform
+
+#endif  // TARNWICK_PLATFORM_TERMINAL_H_

@@ -1,0 +1,33 @@
+// Byte-string rules of the runtime: strings are bytes with a stored length.
+#ifndef TARNWICK_PLATFORM_TEXT_H_
+#define TARNWICK_PLATFORM_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Removes trailing blanks (byte 32 only).
+std::string Trim(std::string_view s);
+// Removes leading blanks (byte 32 only).
+std::string LTrim(std::string_view s);
+// Changes only the letters a to z.
+std::string Upper(std::string_view s);
+// `substr` with a 1-based start; out-of-range parts give "".
+std::string Substr(std::string_view s, long start, long count = -1);
+// n blanks.
+std::string Space(long n);
+// The first byte as 0 to 255; 0 for "".
+int Asc(std::string_view s);
+// Replaces every occurrence of `search` from the left, looking only at the
+// part before the first NUL byte: with no occurrence `s` comes back whole,
+// with at least one the result ends where that part ends.
+std::string StrTran(std::string_view s, std::string_view search,
+                    std::string_view replacement);
+// Exact-comparison-off equality: true when `s` begins with `literal`
+// (and is at least as long).
+bool EqualsLoose(std::string_view s, std::string_view literal);
+
+}  // namespace platform
+
+#endif  // TARNWICK_PLATFORM_TEXT_H_

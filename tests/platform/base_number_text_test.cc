@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/number_text.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+struct StrCase {
+  double value;
+  int width;
+  int decimals;
+  const char* fixed;    // str(value, width, decimals)
+  const char* natural;  // str(value) with that width and decimals
+};
+
+TEST(NumberText, StrRoundsHalfAwayAndAligns) {
+  const StrCase cases[] = {
+      {0.123456, 8, 4, "  0.1235", "  0.1235"},
+      {0.99995, 8, 4, "  1.0000", "  1.0000"},
+      {0, 8, 4, "  0.0000", "  0.0000"},
+      {12.5, 8, 4, " 12.5000", " 12.5000"},
+      {1000, 8, 4, "********", "1000.0000"},
+      {0.00005, 8, 4, "  0.0001", "  0.0001"},
+      {-0.00004, 8, 4, "  0.0000", "  0.0000"},  // no minus sign on zero
+      {-0.1234, 7, 4, "-0.1234", "-0.1234"},
+      {2.5, 3, 0, "  3", "  3"},
+      {-2.5, 3, 0, " -3", " -3"},
+      {0.01, 4, 2, "0.01", "0.01"},
+      {0.5, 4, 0, "   1", "   1"},
+      {12, 10, 0, "        12", "        12"},
+      {0.7924812503605781, 6, 4, "0.7925", "0.7925"},
+      {123456, 3, 0, "***", "123456"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(StrFixed(c.value, c.width, c.decimals), c.fixed);
+    EXPECT_EQ(StrNatural(c.value, c.width, c.decimals), c.natural);
+  }
+}
+
+TEST(NumberText, FractionJustBelowHalfCountsAsHalf) {
+  // 0.4999999999999999 itself is not above the threshold; the next double is.
+  EXPECT_EQ(NumberDigits(0.4999999999999999, 0), "0");
+  EXPECT_EQ(NumberDigits(std::nextafter(0.4999999999999999, 1.0), 0), "1");
+  EXPECT_EQ(RoundHalfAway(-1.5, 0), -2);
+  EXPECT_FALSE(std::signbit(RoundHalfAway(-0.001, 2)));
+}
+
+TEST(NumberText, ValReadsFieldText) {
+  EXPECT_EQ(Val("       3"), 3);
+  EXPECT_EQ(Val("12      "), 12);
+  EXPECT_EQ(Val("  -1.3593"), -1.3593);
+  EXPECT_EQ(Val("1.5"), 1.5);
+  EXPECT_EQ(Val(""), 0);
+  EXPECT_EQ(Val("   "), 0);
+  EXPECT_EQ(Val("abc"), 0);
+  EXPECT_TRUE(std::signbit(Val("-0.0000")));
+}
+
+TEST(Text, TrimUpperSubstr) {
+  EXPECT_EQ(Trim("  a b  "), "  a b");
+  EXPECT_EQ(Trim("a\t"), "a\t");
+  EXPECT_EQ(LTrim("  a "), "a ");
+  EXPECT_EQ(Upper("nature \xe9z"), "NATURE \xe9Z");
+  EXPECT_EQ(Substr("JF  - Nature", 7), "Nature");
+  EXPECT_EQ(Substr("JF  -", 7), "");
+  EXPECT_EQ(Substr("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(Asc(std::string("\xff", 1)), 255);
+  EXPECT_EQ(Asc(std::string("\0", 1)), 0);
+}
+
+TEST(Text, StrTranStopsAtFirstNul) {
+  EXPECT_EQ(StrTran("a\r\nb\r\n", "\r\n", ""), "ab");
+  EXPECT_EQ(StrTran(std::string("a\nb\0\ncd", 7), "\n", ""), "ab");  // ends at the NUL
+  EXPECT_EQ(StrTran(std::string("ab\0\ncd", 6), "x", ""), std::string("ab\0\ncd", 6));  // whole
+  EXPECT_EQ(StrTran("\x1a" "a\x1a", "\x1a", ""), "a");
+}
+
+TEST(Text, LooseEquality) {
+  EXPECT_TRUE(EqualsLoose("n", "n"));
+  EXPECT_FALSE(EqualsLoose("N", "n"));
+  EXPECT_FALSE(EqualsLoose("", "n"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Helpers shared by the unit tests: a scratch folder that is the current
+// folder while a test runs, file reading and writing, and a scripted error box.
+#ifndef TARNWICK_TESTS_TEST_SUPPORT_H_
+#define TARNWICK_TESTS_TEST_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/error_box.h"
+
+namespace testing_support {
+
+// Makes a fresh folder under the system's temp folder and changes into it;
+// the destructor changes back and removes the folder.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Answers every error box with `choice` and records the errors raised;
+// restores the previous handler when it goes out of scope.
+class ScriptedErrors {
+ public:
+  explicit ScriptedErrors(platform::ErrorChoice choice = platform::ErrorChoice::kIgnore);
+  ~ScriptedErrors();
+  const std::vector<platform::RuntimeError>& errors() const { return errors_; }
+  std::vector<int> codes() const;
+
+ private:
+  platform::ErrorHandler previous_;
+  std::vector<platform::RuntimeError> errors_;
+};
+
+}  // namespace testing_support
+
+#endif  // TARNWICK_TESTS_TEST_SUPPORT_H_
