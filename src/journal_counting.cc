@@ -1,0 +1,35 @@
+// Step 5: orders `journals` by title through the index `so`, keeps the first
+// record of every run of equal titles with the run's length in `number`,
+// deletes the others and packs the table.
+#include "tarnwick.h"
+
+bool CountJournals(Run& run) {
+  platform::SetPlace("TARNWICK: journal counting");
+  platform::WorkArea& journals = run.areas.Select(1);
+  journals.GoTop();
+  journals.CreateIndex("so", "substr(so,1,100)");
+  if (!journals.HasIndex()) {
+    // Without the index the walk would count the blank record after the end;
+    // the run cannot go on.
+    platform::RaiseError({"DBF", platform::kWarnIndexCreate, "could not create index file",
+                          "DBCREATEINDEX", ""});
+    return false;
+  }
+  while (!journals.Eof()) {
+    std::string vso = platform::Trim(journals.Get("so").text);
+    long vrecno = journals.RecNo();
+    long n = 1;
+    journals.Skip();
+    while (!journals.Eof() && platform::Trim(journals.Get("so").text) == vso) {
+      ++n;
+      journals.Delete();
+      journals.Skip();
+    }
+    long vrecno2 = journals.RecNo();
+    journals.GoTo(vrecno);
+    journals.Replace("number", platform::LTrim(platform::StrNatural(static_cast<double>(n), 10, 0)));
+    journals.GoTo(vrecno2);
+  }
+  journals.Pack();
+  return true;
+}

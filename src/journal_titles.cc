@@ -1,0 +1,70 @@
+// Step 4: every line of "temp1.txt" goes into the line table `lines`; the
+// lines without the journal tag are deleted, and each remaining line gives
+// one record of the journal table `journals`: the title after the tag.
+#include "tarnwick.h"
+
+namespace {
+
+constexpr std::string_view kJournalTag = "JF  - ";
+// Exports made since about 2014 carry the source title on "T2  - " lines and
+// have no "JF  - " line at all.
+constexpr std::string_view kSourceTitleTag = "T2  - ";
+
+bool Holds(const std::string& line, std::string_view tag) {
+  return line.find(tag) != std::string::npos;
+}
+
+// Whether any record of the table in `area` holds `tag` in its `line`.
+bool AnyLineHolds(platform::WorkArea& area, std::string_view tag) {
+  for (area.GoTop(); !area.Eof(); area.Skip())
+    if (Holds(area.Get("line").text, tag)) return true;
+  return false;
+}
+
+// Makes the structure table "temp" in `area` with one record per field.
+void DefineStructure(platform::WorkArea& area,
+                     std::initializer_list<std::pair<std::string_view, int>> fields) {
+  platform::FErase("temp.dbf");
+  area.CreateStructure("temp");
+  for (const auto& [name, width] : fields) {
+    area.Append();
+    area.Replace("field_name", name);
+    area.Replace("field_type", "c");
+    area.Replace("field_len", width);
+  }
+}
+
+}  // namespace
+
+void ReadJournalTitles(Run& run) {
+  platform::SetPlace("TARNWICK: journal titles");
+  platform::WorkArea& lines = run.areas.Select(2);
+  DefineStructure(lines, {{"line", 254}});
+  lines.CreateFrom("lines", "temp");
+  lines.Use("lines");
+  lines.AppendSdf("temp1.txt");
+
+  std::string_view tag = AnyLineHolds(lines, kJournalTag) ? kJournalTag : kSourceTitleTag;
+  lines.GoTop();
+  lines.Eval([&] { lines.Delete(); }, [&] { return !Holds(lines.Get("line").text, tag); });
+  lines.Pack();
+
+  platform::WorkArea& journals = run.areas.Select(1);
+  DefineStructure(journals, {{"so", 210}, {"number", 8}});
+  platform::FErase("journals.dbf");
+  journals.CreateFrom("journals", "temp");
+
+  run.areas.Select(2);
+  while (!lines.Eof()) {
+    // The title is what follows the tag, wherever the tag stands: a line
+    // behind a byte-order mark keeps its whole title.
+    std::string vso = platform::Trim(lines.Get("line").text);
+    size_t at = vso.find(tag);
+    vso = at == std::string::npos ? std::string() : vso.substr(at + tag.size());
+    run.areas.Select(1);
+    journals.Append();
+    journals.Replace("so", vso);
+    run.areas.Select(2);
+    lines.Skip();
+  }
+}

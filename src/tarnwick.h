@@ -1,0 +1,38 @@
+// The start procedure `tarnwick` and the steps of its run, in run order.
+// Each step takes the run's shared state and hands its results on through
+// tables, files and the fields of `Run`.
+#ifndef TARNWICK_TARNWICK_H_
+#define TARNWICK_TARNWICK_H_
+
+#include <string>
+
+#include "platform/platform.h"
+
+struct Run {
+  platform::Console& console;
+  platform::WorkAreas& areas;
+  // The Rao-Stirling diversity, shown and written at the end.
+  double d = 0;
+};
+
+// The whole program: banner, checks, work tables, overlay, diversity, result.
+// Returns when the run has ended (at the refusal, the missing base map or the
+// normal end); the caller then shuts the console down and exits with 0.
+void tarnwick(Run& run);
+
+// The steps, in the order the start procedure runs them. A step that returns
+// false has ended the run.
+void ShowBanner(Run& run);
+bool CheckExport(Run& run);
+void ConvertExport(Run& run);
+void ReadJournalTitles(Run& run);
+bool CountJournals(Run& run);
+bool MatchOverlay(Run& run);
+void GreyOutsideJournals(Run& run);
+void WriteOverlayLines(Run& run);
+void FinishOverlayFile(Run& run);
+void ComputeDiversity(Run& run);
+void ShowResult(Run& run);
+void EndRun(Run& run);
+
+#endif  // TARNWICK_TARNWICK_H_
