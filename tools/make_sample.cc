@@ -204,6 +204,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
+bool IsVowel(char c) { return std::string_view("aeiouy").find(c) != std::string_view::npos; }
+
+// Cuts a long word after its fourth letter and the consonants that follow
+// it, the way journal abbreviations usually end ("Atmospheric" -> "Atmosph").
+std::string Shorten(const std::string& word) {
+  if (word.size() <= 5) return word;
+  std::string::size_type end = 4;
+  while (end < word.size() && !IsVowel(word[end])) ++end;
+  return end + 1 >= word.size() ? word : word.substr(0, end);
+}
+
 // The short label of a journal: its abbreviated title in upper case, as the
 // citation indexes write it ("Journal of Applied Ecology" -> "J APPL ECOL").
 std::string Label(const std::string& title) {
@@ -234,7 +245,7 @@ std::string Label(const std::string& title) {
     if (known != kAbbreviations.end()) {
       part = known->second;
     } else {
-      part = Upper(word.size() <= 5 ? word : word.substr(0, 4));
+      part = Upper(Shorten(word));
     }
     if (!label.empty()) label += ' ';
     label += part;
@@ -263,10 +274,16 @@ std::vector<Journal> MakeJournals(const std::vector<Field>& fields, Random& rand
     const std::string& subject = field.subjects[s];
     const std::string& second = random.Pick(field.subjects);
     if (second == subject) continue;
+    const std::string& qualifier = random.Pick(field.qualifiers);
     std::string title = random.Pick(TitleShapes());
+    // "Marine Marine Biology", "Computational Computer Science": no.
+    if (title.find("{Q}") != std::string::npos &&
+        Lower(subject).find(Lower(qualifier.substr(0, 5))) != std::string::npos) {
+      continue;
+    }
     title = Fill(title, "{S}", subject);
     title = Fill(title, "{T}", second);
-    title = Fill(title, "{Q}", random.Pick(field.qualifiers));
+    title = Fill(title, "{Q}", qualifier);
     title = Fill(title, "{R}", random.Pick(Regions()));
     if (!seen.insert(Upper(title)).second) continue;
 
@@ -345,7 +362,7 @@ bool WriteBaseMap(const std::vector<Journal>& journals, const std::vector<Field>
     area.Replace("citedj", j.label);
     area.Replace("x", j.x);
     area.Replace("y", j.y);
-    area.Replace("weight", std::max(0.0001, j.size / largest));
+    area.Replace("weight", std::max(0.0001, std::log1p(j.size) / std::log1p(largest)));
     area.Replace("npubl", std::round(40 + 600 * j.size));
     area.Replace("cluster", static_cast<double>(j.field + 1));
     area.Replace("blondel", static_cast<double>(j.community));
