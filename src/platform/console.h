@@ -68,6 +68,18 @@ class Console {
 
  private:
   void Refresh();
+  // Screen-model writes that keep the styled spans in step with the cells:
+  // spans scroll with the screen and are dropped where text overwrites them.
+  void ScreenWrite(std::string_view text);
+  void ScreenNewLine();
+  void FollowScroll(long scrolls_before);
+  void DropSpans(int top, int left, int bottom, int right);
+  void SetSpan(const StyledSpan& span);
+  // The error box's parts (error_box_view.cc).
+  void DrawErrorBox(const RuntimeError& error, int selected);
+  bool ConfirmIgnore();
+  void ShowInfoBox(const std::string& title, const std::vector<std::string>& lines);
+  void DrawFrame(int top, int left, int height, int width, const std::string& title);
 
   std::unique_ptr<Terminal> terminal_;
   Screen screen_;
@@ -75,6 +87,7 @@ class Console {
   bool screen_output_ = true;
   AlternateFile alternate_;
   bool shut_down_ = false;
+  bool insert_mode_ = false;  // Ins in a read; kept from one read to the next
 };
 
 // The console of the run: installs the error box's default handler and the

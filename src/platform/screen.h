@@ -29,18 +29,25 @@ class Screen {
   void Write(std::string_view text);
   // Moves to the next row, column 0; at the last row the screen scrolls up.
   void NewLine();
+  // Writes text into one row from row, col on, cut at the right edge; the
+  // cursor does not move and nothing wraps or scrolls (fields, boxes).
+  void Put(int row, int col, std::string_view text);
 
   char At(int row, int col) const { return cells_[row][col]; }
   // One row as text, trailing blanks kept (cols bytes).
   const std::string& Row(int row) const { return cells_[row]; }
   // The whole screen, rows joined by '\n', trailing blanks of each row removed.
   std::string Dump() const;
+  // How many times the screen has scrolled up since it was made; lets the
+  // console move what it keeps by screen position (styled spans) along.
+  long scrolls() const { return scrolls_; }
 
  private:
   void ScrollUp();
 
   int rows_, cols_;
   int row_ = 0, col_ = 0;
+  long scrolls_ = 0;
   std::vector<std::string> cells_;
 };
 

@@ -53,11 +53,17 @@ class HeadlessTerminal : public Terminal {
   // The last screen shown, as Screen::Dump gives it.
   const std::string& last_dump() const { return last_dump_; }
   int shows() const { return shows_; }
+  // The styled spans and the cursor of the last screen shown.
+  const std::vector<StyledSpan>& last_spans() const { return last_spans_; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
 
  private:
   int rows_, cols_;
   std::deque<Key> keys_;
   std::string last_dump_;
+  std::vector<StyledSpan> last_spans_;
+  int cursor_row_ = 0, cursor_col_ = 0;
   int shows_ = 0;
 };
 

@@ -1,0 +1,68 @@
+#include "platform/alternate_file.h"
+
+#include "platform/error_box.h"
+#include "platform/low_file.h"
+
+namespace platform {
+
+namespace {
+
+std::string TrimBoth(std::string_view name) {
+  size_t start = 0, end = name.size();
+  while (start < end && name[start] == ' ') ++start;
+  while (end > start && name[end - 1] == ' ') --end;
+  return std::string(name.substr(start, end - start));
+}
+
+// A name whose last part (after the last '/') has no dot gets ".txt".
+std::string WithDefaultExtension(std::string name) {
+  size_t slash = name.rfind('/');
+  size_t last_part = slash == std::string::npos ? 0 : slash + 1;
+  if (name.find('.', last_part) == std::string::npos) name += ".txt";
+  return name;
+}
+
+}  // namespace
+
+AlternateFile::~AlternateFile() { Close(); }
+
+void AlternateFile::SetFile(std::string_view name) {
+  Close();
+  std::string trimmed = TrimBoth(name);
+  if (trimmed.empty()) {
+    copying_ = false;
+    return;
+  }
+  std::string path = WithDefaultExtension(trimmed);
+  fd_ = FCreate(path);
+  if (fd_ < 0) {
+    RaiseError({"TERM", kErrFileOpen, "file open error", "SET ALTERNATE TO " + path, ""});
+  }
+}
+
+void AlternateFile::Line(std::string_view text) {
+  if (!copying()) return;
+  // The line break opens the line; one write keeps the pair together.
+  std::string bytes;
+  bytes.reserve(text.size() + 1);
+  bytes += '\n';
+  bytes += text;
+  Put(bytes);
+}
+
+void AlternateFile::Text(std::string_view text) {
+  if (copying()) Put(text);
+}
+
+void AlternateFile::Close() {
+  if (fd_ >= 0) FClose(fd_);
+  fd_ = -1;
+}
+
+void AlternateFile::Put(std::string_view bytes) {
+  // Unbuffered: every printed line is in the file as soon as it is printed.
+  // A failed write is not reported; the copy is a convenience of the console.
+  if (fd_ >= 0 && !bytes.empty()) WriteBytes(fd_, bytes.data(), bytes.size());
+}
+
+}  // namespace platform

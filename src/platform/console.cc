@@ -1,0 +1,148 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+Console*& Installed() {
+  static Console* console = nullptr;
+  return console;
+}
+
+}  // namespace
+
+Console::Console(std::unique_ptr<Terminal> terminal)
+    : terminal_(std::move(terminal)), screen_(terminal_->rows(), terminal_->cols()) {}
+
+Console::~Console() {
+  if (Installed() == this) InstallConsole(nullptr);
+  Shutdown();
+}
+
+void Console::Refresh() {
+  if (!shut_down_) terminal_->Show(screen_, spans_);
+}
+
+void Console::FollowScroll(long scrolls_before) {
+  long moved = screen_.scrolls() - scrolls_before;
+  if (moved <= 0) return;
+  std::vector<StyledSpan> kept;
+  for (StyledSpan span : spans_) {
+    if (span.row - moved < 0) continue;
+    span.row -= static_cast<int>(moved);
+    kept.push_back(span);
+  }
+  spans_ = std::move(kept);
+}
+
+void Console::DropSpans(int top, int left, int bottom, int right) {
+  std::erase_if(spans_, [&](const StyledSpan& s) {
+    return s.row >= top && s.row <= bottom && s.col <= right && s.col + s.len - 1 >= left;
+  });
+}
+
+void Console::SetSpan(const StyledSpan& span) {
+  std::erase_if(spans_, [&](const StyledSpan& s) { return s.row == span.row && s.col == span.col; });
+  spans_.push_back(span);
+}
+
+void Console::ScreenWrite(std::string_view text) {
+  if (text.empty()) return;
+  const int start_row = screen_.row(), start_col = screen_.col();
+  const long scrolls_before = screen_.scrolls();
+  screen_.Write(text);
+  const long moved = screen_.scrolls() - scrolls_before;
+  FollowScroll(scrolls_before);
+  const int first_row = std::max<long>(0, start_row - moved);
+  if (first_row == screen_.row() && start_row - moved >= 0) {
+    DropSpans(first_row, start_col, first_row, screen_.col() - 1);
+  } else {
+    // The text wrapped: whatever styled cells it crossed are plain now.
+    DropSpans(first_row, 0, screen_.row(), screen_.cols() - 1);
+  }
+}
+
+void Console::ScreenNewLine() {
+  const long scrolls_before = screen_.scrolls();
+  screen_.NewLine();
+  FollowScroll(scrolls_before);
+}
+
+void Console::Clear() {
+  screen_.Blank(0, 0, screen_.rows() - 1, screen_.cols() - 1);
+  screen_.SetPos(0, 0);
+  spans_.clear();
+  Refresh();
+}
+
+void Console::BlankRegion(int top, int left, int bottom, int right) {
+  screen_.Blank(top, left, bottom, right);
+  DropSpans(top, left, bottom, right);
+  Refresh();
+}
+
+void Console::SetPos(int row, int col) {
+  screen_.SetPos(row, col);
+  Refresh();
+}
+
+void Console::SayAt(int row, int col, std::string_view text) {
+  screen_.SetPos(row, col);
+  ScreenWrite(text);
+  Refresh();
+}
+
+void Console::QOut(std::string_view text) {
+  if (screen_output_) {
+    ScreenNewLine();
+    ScreenWrite(text);
+    Refresh();
+  }
+  alternate_.Line(text);
+}
+
+void Console::QQOut(std::string_view text) {
+  if (screen_output_) {
+    ScreenWrite(text);
+    Refresh();
+  }
+  alternate_.Text(text);
+}
+
+Key Console::Wait() {
+  QOut("Press any key to continue ... ");
+  for (;;) {
+    Key key = terminal_->ReadKey();
+    QQOut(KeyName(key));
+    if (key.kind != Key::Kind::kFunction) return key;
+  }
+}
+
+Key Console::InKey() { return terminal_->ReadKey(); }
+
+void Console::Shutdown() {
+  if (shut_down_) return;
+  // The line after the last output is where the shell goes on.
+  ScreenNewLine();
+  Refresh();
+  shut_down_ = true;
+  terminal_->Shutdown();
+}
+
+void InstallConsole(Console* console) {
+  Installed() = console;
+  if (console == nullptr) {
+    SetErrorHandler(nullptr);
+    SetAbortHook(nullptr);
+    return;
+  }
+  SetErrorHandler([console](const RuntimeError& error) { return console->ShowErrorBox(error); });
+  SetAbortHook([console] { console->Shutdown(); });
+}
+
+Console* InstalledConsole() { return Installed(); }
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// The run-time error box: drawn over the current screen, which is put back
+// when the box closes.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<const char*, 6> kChoices = {"Abort", "Ignore",        "Callstack",
+                                                 "Debug", "Print", "Errormessage"};
+enum ChoiceIndex { kAbortChoice, kIgnoreChoice, kCallstack, kDebug, kPrint, kErrormessage };
+
+constexpr int kBoxWidth = 64;
+
+std::string Headline(const RuntimeError& error) {
+  return "Error " + error.kind + "/" + std::to_string(error.code);
+}
+
+// Cuts text into pieces of at most `width` bytes, at blanks where it can.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (static_cast<int>(rest.size()) > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    lines.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
+}  // namespace
+
+void Console::DrawFrame(int top, int left, int height, int width, const std::string& title) {
+  std::string border = "+" + std::string(std::max(width - 2, 0), '-') + "+";
+  if (!title.empty() && width > 6) {
+    std::string label = " " + title.substr(0, width - 6) + " ";
+    border.replace(2, label.size(), label);
+  }
+  std::string inside = "|" + std::string(std::max(width - 2, 0), ' ') + "|";
+  for (int r = 0; r < height; ++r) {
+    const bool edge = r == 0 || r == height - 1;
+    screen_.Put(top + r, left, edge ? border : inside);
+    SetSpan({top + r, left, width, CellStyle::kBox});
+  }
+}
+
+void Console::DrawErrorBox(const RuntimeError& error, int selected) {
+  const int width = std::min(kBoxWidth, screen_.cols());
+  const int text_width = std::max(width - 4, 1);
+  const std::vector<std::string> lines = {
+      Headline(error),
+      error.description,
+      "Operation: " + error.operation,
+      "Place: " + error.place,
+  };
+  const int height = static_cast<int>(lines.size()) + 4;
+  const int top = std::max((screen_.rows() - height) / 2, 0);
+  const int left = std::max((screen_.cols() - width) / 2, 0);
+  DrawFrame(top, left, height, width, "Error");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    screen_.Put(top + 1 + static_cast<int>(i), left + 2, lines[i].substr(0, text_width));
+  }
+
+  // The choices, centred on the row above the bottom border.
+  int total = 0;
+  for (const char* choice : kChoices) total += static_cast<int>(std::string(choice).size()) + 2;
+  const int row = top + height - 2;
+  int col = left + std::max((width - total) / 2, 1);
+  int cursor_col = col;
+  for (int i = 0; i < static_cast<int>(kChoices.size()); ++i) {
+    const std::string label = std::string(" ") + kChoices[i] + " ";
+    screen_.Put(row, col, label);
+    if (i == selected) {
+      SetSpan({row, col, static_cast<int>(label.size()), CellStyle::kBoxSelected});
+      cursor_col = col + 1;
+    }
+    col += static_cast<int>(label.size());
+  }
+  screen_.SetPos(row, std::min(cursor_col, screen_.cols() - 1));
+  Refresh();
+}
+
+bool Console::ConfirmIgnore() {
+  const std::string question = "Ignore the error and go on? (Y/N)";
+  const int width = std::min(static_cast<int>(question.size()) + 4, screen_.cols());
+  const int top = std::max((screen_.rows() - 3) / 2, 0);
+  const int left = std::max((screen_.cols() - width) / 2, 0);
+  DrawFrame(top, left, 3, width, "");
+  screen_.Put(top + 1, left + 2, question.substr(0, std::max(width - 4, 0)));
+  screen_.SetPos(top + 1, std::min(left + width - 2, screen_.cols() - 1));
+  Refresh();
+  for (;;) {
+    const Key key = terminal_->ReadKey();
+    if (key.kind == Key::Kind::kEsc) return false;
+    if (key.kind != Key::Kind::kChar) continue;
+    if (key.ch == 'y' || key.ch == 'Y') return true;
+    if (key.ch == 'n' || key.ch == 'N') return false;
+  }
+}
+
+void Console::ShowInfoBox(const std::string& title, const std::vector<std::string>& lines) {
+  const int width = std::min(kBoxWidth, screen_.cols());
+  const int text_width = std::max(width - 4, 1);
+  std::vector<std::string> shown;
+  for (const auto& line : lines) {
+    for (auto& piece : Wrap(line, text_width)) shown.push_back(piece);
+  }
+  shown.push_back("");
+  shown.push_back("Press any key");
+  const int max_lines = std::max(screen_.rows() - 2, 1);
+  if (static_cast<int>(shown.size()) > max_lines) shown.erase(shown.begin(), shown.end() - max_lines);
+  const int height = static_cast<int>(shown.size()) + 2;
+  const int top = std::max((screen_.rows() - height) / 2, 0);
+  const int left = std::max((screen_.cols() - width) / 2, 0);
+  DrawFrame(top, left, height, width, title);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    screen_.Put(top + 1 + static_cast<int>(i), left + 2, shown[i]);
+  }
+  screen_.SetPos(top + height - 2, std::min(left + 2 + 13, screen_.cols() - 1));
+  Refresh();
+  terminal_->ReadKey();
+}
+
+ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
+  if (shut_down_) {
+    // Nobody can answer any more: report and end the run.
+    std::fprintf(stderr, "%s  %s (%s, %s)\n", Headline(error).c_str(), error.description.c_str(),
+                 error.operation.c_str(), error.place.c_str());
+    return ErrorChoice::kAbort;
+  }
+  const Screen saved_screen = screen_;
+  const std::vector<StyledSpan> saved_spans = spans_;
+  auto put_back = [&] {
+    screen_ = saved_screen;
+    spans_ = saved_spans;
+  };
+
+  const int count = static_cast<int>(kChoices.size());
+  int selected = kAbortChoice;
+  ErrorChoice result = ErrorChoice::kAbort;
+  for (bool done = false; !done;) {
+    put_back();
+    DrawErrorBox(error, selected);
+    const Key key = terminal_->ReadKey();
+    int chosen = -1;
+    switch (key.kind) {
+      case Key::Kind::kLeft:
+      case Key::Kind::kUp:
+      case Key::Kind::kShiftTab:
+        selected = (selected + count - 1) % count;
+        break;
+      case Key::Kind::kRight:
+      case Key::Kind::kDown:
+      case Key::Kind::kTab:
+        selected = (selected + 1) % count;
+        break;
+      case Key::Kind::kHome:
+        selected = 0;
+        break;
+      case Key::Kind::kEnd:
+        selected = count - 1;
+        break;
+      case Key::Kind::kEnter:
+        chosen = selected;
+        break;
+      case Key::Kind::kEsc:
+        chosen = kIgnoreChoice;
+        break;
+      case Key::Kind::kChar:
+        for (int i = 0; i < count; ++i) {
+          if (std::toupper(key.ch) == kChoices[i][0]) selected = i;
+        }
+        break;
+      default:
+        break;
+    }
+    switch (chosen) {
+      case kAbortChoice:
+        result = ErrorChoice::kAbort;
+        done = true;
+        break;
+      case kIgnoreChoice:
+        if (ConfirmIgnore()) {
+          result = ErrorChoice::kIgnore;
+          done = true;
+        }
+        break;
+      case kCallstack:
+        ShowInfoBox("Callstack", {"Called from: " + error.place, "Operation: " + error.operation});
+        break;
+      case kDebug:
+        ShowInfoBox("Debug", {"No debugger is available in this program.",
+                              "Place: " + error.place, "Operation: " + error.operation});
+        break;
+      case kPrint:
+        ShowInfoBox("Print", {"No printer is available; nothing was printed."});
+        break;
+      case kErrormessage:
+        ShowInfoBox("Errormessage", {Headline(error) + "  " + error.description,
+                                     "Operation: " + error.operation, "Place: " + error.place});
+        break;
+      default:
+        break;
+    }
+  }
+  put_back();
+  Refresh();
+  return result;
+}
+
+}  // namespace platform

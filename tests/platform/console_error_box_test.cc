@@ -1,0 +1,188 @@
+// The run-time error box on the headless console.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/error_box.h"
+
+namespace platform {
+namespace {
+
+RuntimeError SampleError() {
+  return {"DBF", 306, "no such field", "REPLACE", "TARNWICK: matching"};
+}
+
+// A terminal that keeps every screen it was shown.
+class FilmingTerminal : public HeadlessTerminal {
+ public:
+  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override {
+    HeadlessTerminal::Show(screen, spans);
+    frames.push_back(screen.Dump());
+  }
+  bool AnyFrameHas(const std::string& text) const {
+    for (const auto& f : frames) {
+      if (f.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> frames;
+};
+
+class ErrorBoxTest : public ::testing::Test {
+ protected:
+  ErrorBoxTest() {
+    auto terminal = std::make_unique<FilmingTerminal>();
+    film_ = terminal.get();
+    console_ = std::make_unique<Console>(std::move(terminal));
+    console_->SayAt(3, 0, "text under the box");
+    console_->SayAt(12, 30, "middle of the screen");
+    under_ = console_->Dump();
+  }
+  ErrorChoice Answer(const std::vector<std::string>& keys) {
+    film_->PushKeys(keys);
+    film_->frames.clear();
+    return console_->ShowErrorBox(SampleError());
+  }
+
+  FilmingTerminal* film_;
+  std::unique_ptr<Console> console_;
+  std::string under_;
+};
+
+TEST_F(ErrorBoxTest, NamesTheErrorAndOffersTheChoices) {
+  EXPECT_EQ(Answer({"Return"}), ErrorChoice::kAbort);
+  const std::string& box = film_->frames.front();
+  for (const char* text : {"DBF/306", "no such field", "REPLACE", "TARNWICK: matching", " Abort ",
+                           " Ignore ", " Callstack ", " Debug ", " Print ", " Errormessage "}) {
+    EXPECT_NE(box.find(text), std::string::npos) << text;
+  }
+  EXPECT_NE(box.find("text under the box"), std::string::npos);
+}
+
+TEST_F(ErrorBoxTest, IgnoreAsksForConfirmation) {
+  EXPECT_EQ(Answer({"Right", "Return", "y"}), ErrorChoice::kIgnore);
+  EXPECT_TRUE(film_->AnyFrameHas("(Y/N)"));
+  EXPECT_EQ(film_->pending_keys(), 0u);
+}
+
+TEST_F(ErrorBoxTest, EscAsksForConfirmationAndNoGoesBackToTheBox) {
+  // Esc, N: back to the box; then Ignore by its letter, confirmed.
+  EXPECT_EQ(Answer({"Escape", "N", "i", "Return", "Y"}), ErrorChoice::kIgnore);
+  EXPECT_EQ(film_->pending_keys(), 0u);
+}
+
+TEST_F(ErrorBoxTest, EscAndNoThenAbort) {
+  EXPECT_EQ(Answer({"Escape", "n", "Home", "Return"}), ErrorChoice::kAbort);
+}
+
+TEST_F(ErrorBoxTest, ConfirmationIgnoresOtherKeys) {
+  EXPECT_EQ(Answer({"Escape", "q", "Return", "Y"}), ErrorChoice::kIgnore);
+}
+
+TEST_F(ErrorBoxTest, MoreChoicesShowMoreAndReturnToTheBox) {
+  struct Case {
+    std::vector<std::string> keys;  // select and choose; then any key closes
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"c", "Return"}, "Called from: TARNWICK: matching"},
+      {{"d", "Return"}, "No debugger"},
+      {{"p", "Return"}, "No printer"},
+      {{"e", "Return"}, "Error DBF/306  no such field"},
+      {{"Tab", "Tab", "Tab", "Tab", "Return"}, "No printer"},
+      {{"End", "Left", "Return"}, "No printer"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> keys = c.keys;
+    keys.push_back("x");  // closes the second box
+    keys.push_back("a");
+    keys.push_back("Return");
+    EXPECT_EQ(Answer(keys), ErrorChoice::kAbort) << c.shown;
+    EXPECT_TRUE(film_->AnyFrameHas(c.shown)) << c.shown;
+    EXPECT_EQ(film_->pending_keys(), 0u) << c.shown;
+  }
+}
+
+TEST_F(ErrorBoxTest, ScreenUnderTheBoxIsPutBack) {
+  console_->SetPos(3, 18);
+  Answer({"Escape", "y"});
+  EXPECT_EQ(console_->Dump(), under_);
+  EXPECT_EQ(film_->last_dump(), under_);
+  EXPECT_EQ(console_->row(), 3);
+  EXPECT_EQ(console_->col(), 18);
+  EXPECT_TRUE(film_->last_spans().empty());
+}
+
+TEST_F(ErrorBoxTest, SmallConsoleStillShowsTheChoices) {
+  auto terminal = std::make_unique<HeadlessTerminal>(10, 40);
+  terminal->PushKeys({"Escape", "Y"});
+  HeadlessTerminal* headless = terminal.get();
+  Console console(std::move(terminal));
+  EXPECT_EQ(console.ShowErrorBox(SampleError()), ErrorChoice::kIgnore);
+  EXPECT_EQ(headless->pending_keys(), 0u);
+  EXPECT_EQ(console.Dump(), std::string(9, '\n'));
+}
+
+TEST(InstalledConsole, RaiseErrorAsksTheBoxAndIgnoreGoesOn) {
+  auto terminal = std::make_unique<HeadlessTerminal>();
+  terminal->PushKeys({"i", "Return", "y"});
+  HeadlessTerminal* headless = terminal.get();
+  Console console(std::move(terminal));
+  InstallConsole(&console);
+  EXPECT_EQ(InstalledConsole(), &console);
+  SetPlace("TARNWICK: test");
+  RaiseError({"BASE", 104, "file write error", "FWRITE", ""});
+  EXPECT_EQ(headless->pending_keys(), 0u);
+  InstallConsole(nullptr);
+  SetPlace("TARNWICK");
+}
+
+TEST(InstalledConsole, DestroyedConsoleUninstallsItself) {
+  {
+    Console console(std::make_unique<HeadlessTerminal>());
+    InstallConsole(&console);
+  }
+  EXPECT_EQ(InstalledConsole(), nullptr);
+}
+
+// A terminal that says on stderr when it is shut down, so that a death test
+// can see that Abort restores the terminal before the process ends.
+class AnnouncingTerminal : public HeadlessTerminal {
+ public:
+  void Shutdown() override { std::fputs("terminal restored\n", stderr); }
+};
+
+TEST(ErrorBoxDeathTest, AbortEndsTheProcessWithCode2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto terminal = std::make_unique<AnnouncingTerminal>();
+        terminal->PushKeys({"Return"});
+        Console console(std::move(terminal));
+        InstallConsole(&console);
+        RaiseError({"DBF", 326, "corrupt file", "DBUSEAREA", ""});
+        std::fputs("went on\n", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "terminal restored");
+}
+
+TEST(ErrorBoxDeathTest, AbortChosenAfterLookingAround) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto terminal = std::make_unique<HeadlessTerminal>();
+        terminal->PushKeys({"Escape", "N", "e", "Return", "x", "a", "Return"});
+        Console console(std::move(terminal));
+        InstallConsole(&console);
+        RaiseError({"DBF", 205, "field overflow", "REPLACE", ""});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
+}  // namespace platform
