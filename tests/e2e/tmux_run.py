@@ -1,0 +1,281 @@
+"""Runs the real tarnwick binary in a private tmux server, as a person would.
+
+Each Session owns:
+  - a tmux server of its own (`tmux -L <unique socket>`), so that tests can
+    run in parallel without seeing each other's panes;
+  - a base folder under the system's temp folder that holds the scratch
+    folder the program runs in (`folder`) and, beside it, the wrapper script,
+    the tmux configuration and the file that receives the exit code, so that
+    the scratch folder holds only what the test and the program put there.
+
+The pane runs `sh wrapper`, which starts the binary, writes its exit code to
+a file and then keeps the pane open.  The pane is kept open by the wrapper
+rather than by tmux's remain-on-exit alone: when a pane dies, tmux 3.3 writes
+"Pane is dead ..." below its last row and scrolls every row up by one, which
+would move the program's last screen.  remain-on-exit is still set so that a
+wrapper that dies for any reason leaves the pane readable.
+
+Waits poll `capture-pane` and are bounded (DEFAULT_TIMEOUT); no test relies
+on how fast the program is.
+"""
+
+import hashlib
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+DEFAULT_TIMEOUT = 10.0
+_POLL_SECONDS = 0.05
+
+# The wait prompt of the console and the prompt of the result screen.
+WAIT_PROMPT = "Press any key to continue ... "
+RESULT_PROMPT = " Press any key ... > "
+
+# The pane title that the wrapper sets once the program has ended.
+_END_TITLE = "tw-e2e-ended"
+
+
+def binary_from_env():
+    """The binary under test: $TARNWICK_BINARY (set by CTest)."""
+    path = os.environ.get("TARNWICK_BINARY", "")
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError(
+            "TARNWICK_BINARY must name the tarnwick executable (got %r)" % path)
+    return os.path.abspath(path)
+
+
+def shared_from_env():
+    """The shared folder (conformance scenarios, real exports), or None."""
+    path = os.environ.get("TARNWICK_SHARED", "")
+    return os.path.abspath(path) if path and os.path.isdir(path) else None
+
+
+def sha256_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def folder_listing(folder):
+    """Names in `folder`, sorted (the program writes no sub-folders)."""
+    return sorted(os.listdir(folder))
+
+
+class ScreenTimeout(AssertionError):
+    """A bounded wait ended without the screen showing what it waited for."""
+
+
+class Session:
+    """One run of the binary in a scratch folder inside a private tmux pane.
+
+    Use as a context manager; `start()` launches the program once the test
+    has put its input files into `folder`.
+    """
+
+    def __init__(self, binary=None, width=80, height=25, keep=None):
+        self.binary = os.path.abspath(binary) if binary else binary_from_env()
+        self.width = width
+        self.height = height
+        self._base = tempfile.mkdtemp(prefix="tw-e2e-")
+        self.folder = os.path.join(self._base, "run")
+        os.mkdir(self.folder)
+        self._exit_file = os.path.join(self._base, "exit_code")
+        self._socket = "tw-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:12])
+        self._target = "tw:0.0"
+        self._started = False
+        self._keep = keep if keep is not None else bool(os.environ.get("TW_E2E_KEEP"))
+        self._env = dict(os.environ)
+        self._env.pop("TMUX", None)
+        self._env.pop("TMUX_PANE", None)
+
+    # -- lifecycle ---------------------------------------------------------
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        self.close()
+        return False
+
+    def path(self, name):
+        """The path of `name` inside the scratch folder."""
+        return os.path.join(self.folder, name)
+
+    def put_file(self, name, data):
+        """Writes bytes (or text, as UTF-8) into the scratch folder."""
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def copy_in(self, source, name=None):
+        """Copies a file into the scratch folder (a fresh, writable copy)."""
+        shutil.copyfile(source, self.path(name or os.path.basename(source)))
+
+    def read_file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.path(name))
+
+    def listing(self):
+        return folder_listing(self.folder)
+
+    def start(self):
+        conf = os.path.join(self._base, "tmux.conf")
+        with open(conf, "w") as f:
+            # No status line: every row of the window belongs to the pane.
+            f.write("set -g status off\n")
+            f.write("set -g remain-on-exit on\n")
+            f.write("set -s escape-time 0\n")
+            f.write("set -g history-limit 0\n")
+        wrapper = os.path.join(self._base, "wrapper.sh")
+        with open(wrapper, "w") as f:
+            f.write("%s\n" % shlex.quote(self.binary))
+            f.write("echo $? > %s\n" % shlex.quote(self._exit_file + ".tmp"))
+            # The title change reaches tmux after everything the program
+            # wrote, so once tmux shows it the pane holds the last screen.
+            f.write("printf '\\033]2;%s\\033\\\\'\n" % _END_TITLE)
+            f.write("mv %s %s\n" % (shlex.quote(self._exit_file + ".tmp"),
+                                    shlex.quote(self._exit_file)))
+            # Keep the pane alive (see the module's comment); kill-server ends it.
+            f.write("exec sleep infinity\n")
+        self._tmux("-f", conf, "new-session", "-d", "-s", "tw",
+                   "-x", str(self.width), "-y", str(self.height),
+                   "-c", self.folder, "sh " + shlex.quote(wrapper))
+        self._started = True
+        return self
+
+    def close(self):
+        if self._started:
+            subprocess.run(["tmux", "-L", self._socket, "kill-server"],
+                           env=self._env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            self._started = False
+        if self._keep:
+            print("kept scratch folder: %s" % self.folder)
+        else:
+            shutil.rmtree(self._base, ignore_errors=True)
+
+    # -- keys --------------------------------------------------------------
+
+    def send(self, *keys):
+        """Sends named keys as tmux names them: Enter, Escape, F1, Up, Tab,
+        BSpace, DC (Delete), IC (Insert), Home, End, PPage, NPage, C-u, ..."""
+        self._tmux("send-keys", "-t", self._target, *keys)
+
+    def type(self, text):
+        """Sends `text` as literal characters."""
+        self._tmux("send-keys", "-t", self._target, "-l", text)
+
+    # -- screen ------------------------------------------------------------
+
+    def rows(self):
+        """The pane's rows, each padded with blanks to the pane's width."""
+        out = self._tmux("capture-pane", "-p", "-N", "-t", self._target)
+        lines = out.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        lines = lines[:self.height]
+        lines += [""] * (self.height - len(lines))
+        return [line.ljust(self.width) for line in lines]
+
+    def row(self, number):
+        return self.rows()[number]
+
+    def cursor(self):
+        """(row, column) of the pane's cursor."""
+        out = self._tmux("display-message", "-p", "-t", self._target,
+                         "#{cursor_y} #{cursor_x}").split()
+        return int(out[0]), int(out[1])
+
+    def dump(self, rows=None):
+        """The screen as numbered rows, for failure messages."""
+        rows = self.rows() if rows is None else rows
+        lines = ["%2d|%s|" % (i, r) for i, r in enumerate(rows)]
+        try:
+            lines.append("cursor (row, col) = %s" % (self.cursor(),))
+        except subprocess.CalledProcessError:
+            pass
+        return "\n".join(lines)
+
+    def wait_for(self, condition, timeout=DEFAULT_TIMEOUT, what=None):
+        """Polls the screen until `condition` holds and returns the rows.
+
+        `condition` is a text (found on any row), or a function of the rows.
+        Raises ScreenTimeout, with the screen, when the wait runs out."""
+        if isinstance(condition, str):
+            text = condition
+            what = what or repr(text)
+            condition = lambda rows: any(text in r for r in rows)  # noqa: E731
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = self.rows()
+            if condition(rows):
+                return rows
+            if time.monotonic() > deadline:
+                raise ScreenTimeout("screen never showed %s within %.0f s; exit code %s\n%s"
+                                    % (what or "the expected state", timeout,
+                                       self.exit_code(), self.dump(rows)))
+            time.sleep(_POLL_SECONDS)
+
+    def wait_for_row(self, number, text, timeout=DEFAULT_TIMEOUT, start=None):
+        """Waits until row `number` holds `text` at column `start` (or, with
+        start None, anywhere in the row)."""
+        def holds(rows):
+            row = rows[number]
+            if start is None:
+                return text in row
+            return row[start:start + len(text)] == text
+        return self.wait_for(holds, timeout,
+                             what="%r on row %d%s" % (text, number,
+                                                       "" if start is None else " at column %d" % start))
+
+    def wait_for_cursor(self, row, col, timeout=DEFAULT_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while self.cursor() != (row, col):
+            if time.monotonic() > deadline:
+                raise ScreenTimeout("cursor never reached (%d, %d)\n%s" % (row, col, self.dump()))
+            time.sleep(_POLL_SECONDS)
+
+    # -- end of the process ------------------------------------------------
+
+    def exited(self):
+        """True once the program has ended and tmux has taken in all it wrote."""
+        if not os.path.exists(self._exit_file):
+            return False
+        title = self._tmux("display-message", "-p", "-t", self._target, "#{pane_title}")
+        return title.strip() == _END_TITLE
+
+    def exit_code(self):
+        """The exit code, or None while the program runs."""
+        try:
+            with open(self._exit_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the program to end; returns its exit code."""
+        deadline = time.monotonic() + timeout
+        while not self.exited():
+            if time.monotonic() > deadline:
+                raise ScreenTimeout("the program did not end within %.0f s\n%s"
+                                    % (timeout, self.dump()))
+            time.sleep(_POLL_SECONDS)
+        return self.exit_code()
+
+    # -- helpers -----------------------------------------------------------
+
+    def _tmux(self, *args):
+        result = subprocess.run(["tmux", "-L", self._socket] + list(args),
+                                env=self._env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, check=False)
+        if result.returncode != 0:
+            raise subprocess.CalledProcessError(result.returncode, ["tmux"] + list(args),
+                                                result.stdout, result.stderr)
+        return result.stdout
