@@ -1,0 +1,492 @@
+#include "platform/dbf_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/error_box.h"
+#include "platform/low_file.h"
+
+namespace platform {
+
+namespace {
+
+// Records held in memory at once. A table up to this size is read whole and
+// served from memory; a larger one is streamed in blocks of this size.
+constexpr size_t kWindowBytes = 16u << 20;
+// What a jump (a go-to, a walk in index order) reads of a large table.
+constexpr size_t kJumpBytes = 16u << 10;
+
+// Version bytes that other programs write and that we read with a warning.
+constexpr uint8_t kForeignVersions[] = {0x30, 0x31, 0x8B, 0xF5, 0xFB};
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+void PutLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutLe16(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// Reads exactly n bytes at `offset`; false when the file holds fewer.
+bool ReadAt(int fd, int64_t offset, char* data, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, data + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool OwnVersion(uint8_t v) { return (v & 0x03) == 0x03 && (v & 0x4C) == 0; }
+
+bool ForeignVersion(uint8_t v) {
+  return std::find(std::begin(kForeignVersions), std::end(kForeignVersions), v) !=
+         std::end(kForeignVersions);
+}
+
+bool SaneNameByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "name.dbf" -> "name.dbt"; the memo file of a table.
+std::string MemoPath(const std::string& table_path) {
+  size_t slash = table_path.rfind('/');
+  size_t dot = table_path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return table_path + ".dbt";
+  }
+  return table_path.substr(0, dot) + ".dbt";
+}
+
+void PutDate(char* header) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  header[1] = static_cast<char>(local.tm_year & 0xFF);
+  header[2] = static_cast<char>(local.tm_mon + 1);
+  header[3] = static_cast<char>(local.tm_mday);
+}
+
+// Never destroyed: tables may close during static destruction, and the
+// flush at exit runs after it has begun.
+std::vector<DbfTable*>& OpenTables() {
+  static auto* tables = new std::vector<DbfTable*>();
+  return *tables;
+}
+
+void Register(DbfTable* table) {
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit(&DbfTable::FlushAllAtExit);
+  }
+  OpenTables().push_back(table);
+}
+
+void Unregister(DbfTable* table) {
+  auto& tables = OpenTables();
+  tables.erase(std::remove(tables.begin(), tables.end(), table), tables.end());
+}
+
+}  // namespace
+
+std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count) {
+  if (fields.empty() || fields.size() > 2046) return "";
+  bool memo = false;
+  long record_length = 1;
+  for (DbfField& f : fields) {
+    if (f.name.empty() || f.name.size() > 10) return "";
+    if (f.width < 1 || (f.type != 'C' && f.width > 255)) return "";
+    if (f.decimals < 0 || f.decimals > 255) return "";
+    if (f.type == 'M') memo = true;
+    f.offset = static_cast<int>(record_length);
+    record_length += f.width;
+    if (record_length > 65535) return "";
+  }
+  size_t header_length = 32 * (fields.size() + 1) + 1;
+  std::string header(header_length, '\0');
+  header[0] = static_cast<char>(memo ? 0x83 : 0x03);
+  PutDate(header.data());
+  PutLe32(header.data() + 4, record_count);
+  PutLe16(header.data() + 8, static_cast<uint32_t>(header_length));
+  PutLe16(header.data() + 10, static_cast<uint32_t>(record_length));
+  header[31] = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    char* d = header.data() + 32 * (i + 1);
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = fields[i].type;
+    d[16] = static_cast<char>(fields[i].width & 0xFF);
+    d[17] = static_cast<char>(fields[i].type == 'C' ? (fields[i].width >> 8) & 0xFF
+                                                    : fields[i].decimals);
+  }
+  header[header_length - 1] = 0x0D;
+  return header;
+}
+
+int OpenLocked(const std::string& path, bool create, bool* locked) {
+  *locked = false;
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0 && !create && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *locked = errno == EWOULDBLOCK;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus* status) {
+  bool locked = false;
+  int fd = OpenLocked(path, false, &locked);
+  if (fd < 0) {
+    *status = locked ? DbfOpenStatus::kLocked : DbfOpenStatus::kMissing;
+    return nullptr;
+  }
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  table->path_ = path;
+  table->fd_ = fd;
+  table->writable_ = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+
+  *status = DbfOpenStatus::kNotATable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return nullptr;
+  const int64_t file_size = st.st_size;
+
+  unsigned char fixed[32];
+  if (file_size < 32 || !ReadAt(fd, 0, reinterpret_cast<char*>(fixed), 32)) return nullptr;
+  const uint8_t version = fixed[0];
+  const bool own = OwnVersion(version);
+  if (!own && !ForeignVersion(version)) return nullptr;
+  const uint32_t count = Le32(fixed + 4);
+  const int header_length = Le16(fixed + 8);
+  const int record_length = Le16(fixed + 10);
+  // The smallest table: the header, one descriptor and the terminator.
+  if (header_length < 65 || header_length > file_size || record_length < 2) return nullptr;
+
+  std::string header(static_cast<size_t>(header_length), '\0');
+  if (!ReadAt(fd, 0, header.data(), header.size())) return nullptr;
+  const auto* h = reinterpret_cast<const unsigned char*>(header.data());
+
+  std::vector<DbfField> fields;
+  int offset = 1;
+  int pos = 32;
+  for (;;) {
+    if (pos >= header_length) return nullptr;  // no terminator
+    if (h[pos] == 0x0D) break;
+    if (pos + 32 > header_length) return nullptr;
+    const unsigned char* d = h + pos;
+    DbfField f;
+    int name_length = 0;
+    while (name_length < 11 && d[name_length] != 0) ++name_length;
+    if (name_length == 0) return nullptr;
+    for (int i = 0; i < name_length; ++i) {
+      if (!SaneNameByte(d[i])) return nullptr;
+    }
+    f.name.assign(reinterpret_cast<const char*>(d), static_cast<size_t>(name_length));
+    f.type = static_cast<char>(d[11]);
+    if (f.type < 'A' || f.type > 'Z') return nullptr;
+    if (f.type == 'C') {
+      f.width = d[16] + 256 * d[17];
+    } else {
+      f.width = d[16];
+      f.decimals = d[17];
+      if ((f.type == 'N' || f.type == 'F') && f.decimals > 0 && f.decimals >= f.width) {
+        return nullptr;
+      }
+    }
+    if (f.width <= 0) return nullptr;
+    f.offset = offset;
+    offset += f.width;
+    if (offset > record_length) return nullptr;
+    fields.push_back(std::move(f));
+    pos += 32;
+  }
+  if (fields.empty() || offset != record_length) return nullptr;
+  if (header_length + static_cast<int64_t>(count) * record_length > file_size) return nullptr;
+
+  if (own && (version & 0x80)) {
+    struct stat memo;
+    if (::stat(MemoPath(path).c_str(), &memo) != 0 || !S_ISREG(memo.st_mode)) {
+      *status = DbfOpenStatus::kMemoMissing;
+      return nullptr;
+    }
+  }
+
+  table->version_ = version;
+  table->header_length_ = header_length;
+  table->record_length_ = record_length;
+  table->count_ = table->disk_count_ = static_cast<long>(count);
+  table->fields_ = std::move(fields);
+  table->byte31_ = fixed[31];
+  std::memcpy(table->fixed_header_, fixed, 32);
+  table->window_.reserve(std::min(kWindowBytes, static_cast<size_t>(record_length) * count));
+  *status = own ? DbfOpenStatus::kOk : DbfOpenStatus::kForeign;
+  Register(table.get());
+  return table;
+}
+
+std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<DbfField> fields,
+                                           bool* locked) {
+  *locked = false;
+  std::string header = DbfHeaderFor(fields, 0);
+  if (header.empty()) return nullptr;
+  int fd = OpenLocked(path, true, locked);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  table->path_ = path;
+  table->fd_ = fd;
+  table->writable_ = true;
+  if (::ftruncate(fd, 0) != 0) return nullptr;
+  table->version_ = static_cast<uint8_t>(header[0]);
+  table->header_length_ = static_cast<int>(header.size());
+  table->record_length_ = Le16(reinterpret_cast<const unsigned char*>(header.data() + 10));
+  table->fields_ = std::move(fields);
+  table->byte31_ = 1;
+  std::memcpy(table->fixed_header_, header.data(), 32);
+  Register(table.get());
+  if (!table->WriteAt(0, header.data(), header.size())) return nullptr;
+  if (table->has_memo()) {
+    // An empty memo file: its header block says block 1 is the next free.
+    std::string memo(512, '\0');
+    memo[0] = 1;
+    int memo_fd = FCreate(MemoPath(path));
+    if (memo_fd < 0) return nullptr;
+    FWrite(memo_fd, memo);
+    FClose(memo_fd);
+  }
+  return table;
+}
+
+DbfTable::~DbfTable() { Close(); }
+
+bool DbfTable::has_memo() const {
+  return std::any_of(fields_.begin(), fields_.end(), [](const DbfField& f) { return f.type == 'M'; });
+}
+
+int DbfTable::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& n = fields_[i].name;
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < n.size() && same; ++k) {
+      same = std::toupper(static_cast<unsigned char>(n[k])) ==
+             std::toupper(static_cast<unsigned char>(name[k]));
+    }
+    if (same) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const char* DbfTable::Record(long recno) {
+  if (recno < 1 || recno > count_ || fd_ < 0) return nullptr;
+  if (recno < win_first_ || recno >= win_first_ + win_count_) {
+    if (!Load(recno)) return nullptr;
+  }
+  return window_.data() + static_cast<size_t>(recno - win_first_) * record_length_;
+}
+
+char* DbfTable::MutableRecord(long recno) {
+  const char* record = Record(recno);
+  if (record == nullptr) return nullptr;
+  size_t lo = static_cast<size_t>(recno - win_first_) * record_length_;
+  if (dirty_hi_ <= dirty_lo_) {
+    dirty_lo_ = lo;
+    dirty_hi_ = lo + record_length_;
+  } else {
+    dirty_lo_ = std::min(dirty_lo_, lo);
+    dirty_hi_ = std::max(dirty_hi_, lo + record_length_);
+  }
+  header_dirty_ = true;
+  ++records_written_;
+  return window_.data() + lo;
+}
+
+bool DbfTable::Load(long recno) {
+  WriteWindow();
+  const size_t length = static_cast<size_t>(record_length_);
+  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  long first = recno;
+  long n;
+  if (count_ <= capacity) {
+    first = 1;  // the whole table fits: read it once
+    n = count_;
+  } else if (win_count_ > 0 && recno == win_first_ + win_count_) {
+    n = std::min(capacity, count_ - recno + 1);  // a walk goes on: read ahead
+  } else {
+    n = std::min(static_cast<long>(std::max<size_t>(1, kJumpBytes / length)), count_ - recno + 1);
+  }
+  window_.resize(static_cast<size_t>(n) * length);
+  win_first_ = first;
+  win_count_ = n;
+  if (!ReadAt(fd_, RecordOffset(first), window_.data(), window_.size())) {
+    // The file shrank under us: what cannot be read reads as blank.
+    struct stat st;
+    int64_t have = ::fstat(fd_, &st) == 0 ? st.st_size - RecordOffset(first) : 0;
+    have = std::clamp<int64_t>(have, 0, static_cast<int64_t>(window_.size()));
+    std::fill(window_.begin() + have, window_.end(), ' ');
+  }
+  return true;
+}
+
+void DbfTable::WriteWindow() {
+  if (dirty_hi_ <= dirty_lo_) return;
+  size_t lo = dirty_lo_, hi = dirty_hi_;
+  dirty_lo_ = dirty_hi_ = 0;
+  long last = win_first_ + win_count_ - 1;
+  bool ok = WriteAt(RecordOffset(win_first_) + static_cast<int64_t>(lo), window_.data() + lo, hi - lo);
+  if (last > disk_count_) disk_count_ = last;
+  if (!ok) {
+    // Keep the header honest: count only the records the file really holds.
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+      int64_t whole = (st.st_size - header_length_) / record_length_;
+      if (whole < disk_count_) disk_count_ = static_cast<long>(std::max<int64_t>(0, whole));
+      if (disk_count_ < count_) {
+        count_ = disk_count_;
+        win_count_ = std::clamp(count_ - win_first_ + 1, 0L, win_count_);
+        window_.resize(static_cast<size_t>(win_count_) * record_length_);
+      }
+    }
+  }
+}
+
+bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
+  long written = -1;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) {
+    written = WriteBytes(fd_, data, n);
+  }
+  if (written == static_cast<long>(n)) return true;
+  if (!quiet_) RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
+  return false;
+}
+
+long DbfTable::Append() {
+  const size_t length = static_cast<size_t>(record_length_);
+  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  const long recno = count_ + 1;
+  if (win_count_ == 0 || win_first_ + win_count_ != recno || win_count_ >= capacity) {
+    WriteWindow();
+    window_.clear();
+    win_first_ = recno;
+    win_count_ = 0;
+  }
+  if (window_.capacity() < static_cast<size_t>(capacity) * length) {
+    window_.reserve(static_cast<size_t>(capacity) * length);
+  }
+  size_t lo = static_cast<size_t>(win_count_) * length;
+  window_.resize(lo + length);
+  std::memset(window_.data() + lo, ' ', length);
+  ++win_count_;
+  ++count_;
+  if (dirty_hi_ <= dirty_lo_) dirty_lo_ = lo;
+  dirty_hi_ = lo + length;
+  header_dirty_ = true;
+  ++records_written_;
+  return recno;
+}
+
+void DbfTable::Pack() {
+  if (fd_ < 0) return;
+  WriteWindow();
+  const size_t length = static_cast<size_t>(record_length_);
+  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  long next = 1;  // where the next kept record goes
+  for (long first = 1; first <= count_;) {
+    long n = std::min(capacity, count_ - first + 1);
+    window_.resize(static_cast<size_t>(n) * length);
+    if (!ReadAt(fd_, RecordOffset(first), window_.data(), window_.size())) break;
+    size_t out = 0;
+    for (long i = 0; i < n; ++i) {
+      const char* record = window_.data() + static_cast<size_t>(i) * length;
+      if (record[0] == '*') continue;
+      if (out != static_cast<size_t>(i) * length) std::memmove(window_.data() + out, record, length);
+      out += length;
+    }
+    long kept = static_cast<long>(out / length);
+    // Records still in their place need no write. The write never passes
+    // the bytes already read, so packing in place is safe.
+    if (kept > 0 && !(next == first && kept == n)) {
+      if (!WriteAt(RecordOffset(next), window_.data(), out)) break;
+    }
+    next += kept;
+    first += n;
+  }
+  count_ = disk_count_ = next - 1;
+  window_.clear();
+  win_first_ = 1;
+  win_count_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0 && !quiet_) {
+    RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
+  }
+  header_dirty_ = true;
+  records_written_ += count_;
+  CommitHeader();
+}
+
+void DbfTable::CommitHeader() {
+  if (!header_dirty_ || fd_ < 0) return;
+  header_dirty_ = false;
+  // Byte 31 counts the records written, going on at 2 after 255.
+  long advanced = byte31_ + records_written_;
+  if (advanced > 255) advanced = 2 + (advanced - 256) % 254;
+  byte31_ = static_cast<uint8_t>(advanced);
+  records_written_ = 0;
+  char* h = reinterpret_cast<char*>(fixed_header_);
+  PutDate(h);
+  PutLe32(h + 4, static_cast<uint32_t>(count_));
+  h[31] = static_cast<char>(byte31_);
+  WriteAt(0, h, 32);
+}
+
+void DbfTable::Flush() {
+  if (fd_ < 0) return;
+  WriteWindow();
+  CommitHeader();
+}
+
+void DbfTable::Close() {
+  if (fd_ < 0) return;
+  Flush();
+  ::close(fd_);
+  fd_ = -1;
+  window_.clear();
+  window_.shrink_to_fit();
+  win_count_ = 0;
+  Unregister(this);
+}
+
+void DbfTable::FlushAllAtExit() {
+  for (DbfTable* table : OpenTables()) {
+    table->quiet_ = true;
+    table->Flush();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+// One table file in the dBASE III layout: header decoding with every length
+// checked against the file, buffered record reading and writing, appending,
+// packing in place and the commit of the header fields.
+//
+// Records are reached through one window of consecutive records held in
+// memory. A table whose records fit in the window is read whole once; a
+// larger one is streamed (a sequential walk reads large blocks, a jump reads
+// a small one). Changed and appended records stay in the window and reach the
+// file when the window moves, on Flush and on Close; the header's record
+// count, date and byte 31 are committed on Flush and Close when anything was
+// written. Memory stays bounded by the window, whatever the table's size.
+#ifndef TARNWICK_PLATFORM_DBF_TABLE_H_
+#define TARNWICK_PLATFORM_DBF_TABLE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct DbfField {
+  std::string name;  // as stored (our tables: upper case)
+  char type = 'C';   // 'C', 'N', 'F', 'D', 'L', 'M' (others kept as bytes)
+  int width = 0;     // a character field's full width (high byte included)
+  int decimals = 0;  // numeric fields only; 0 for character fields
+  int offset = 0;    // of the field's bytes inside the record (flag = 0)
+};
+
+// Why an open failed; the caller turns it into the runtime error.
+enum class DbfOpenStatus {
+  kOk,
+  kForeign,     // opened, but written by another program (a warning)
+  kMissing,     // no such file, or it cannot be opened
+  kNotATable,   // header or lengths inconsistent, unknown version byte
+  kLocked,      // held open for exclusive use elsewhere
+  kMemoMissing  // a memo table without its ".dbt" file beside it
+};
+
+// Header length, record length and descriptor bytes for `fields` in our
+// layout (offsets of `fields` are filled in). Empty when the structure cannot
+// be written (no field, a width out of range, a record longer than 65,535).
+std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count);
+
+// Opens `path` for reading and writing (reading only when the file allows
+// nothing else) and locks it with flock(LOCK_EX | LOCK_NB). Returns the open
+// handle, or -1 with `locked` set when another open file holds the lock.
+int OpenLocked(const std::string& path, bool create, bool* locked);
+
+class DbfTable {
+ public:
+  // Opens an existing table. On failure returns nullptr and sets `status`.
+  static std::unique_ptr<DbfTable> Open(const std::string& path, DbfOpenStatus* status);
+  // Creates the empty table `path` with `fields` (replacing a file of that
+  // name, which must not be locked elsewhere), left open. nullptr on failure,
+  // `locked` telling whether the lock was the cause.
+  static std::unique_ptr<DbfTable> Create(const std::string& path, std::vector<DbfField> fields,
+                                          bool* locked);
+
+  ~DbfTable();  // Close()
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::vector<DbfField>& fields() const { return fields_; }
+  // Index of the field named `name` without regard to case; -1 if none.
+  int FieldIndex(std::string_view name) const;
+  long record_count() const { return count_; }
+  int record_length() const { return record_length_; }
+  int header_length() const { return header_length_; }
+  uint8_t version() const { return version_; }
+  bool has_memo() const;
+
+  // The bytes of record `recno` (1..record_count()), delete flag first; valid
+  // until the next call on the table. nullptr for a number out of range.
+  const char* Record(long recno);
+  // The same bytes, to be changed; the change reaches the file later.
+  char* MutableRecord(long recno);
+  // Appends a blank record and returns its number.
+  long Append();
+  // Removes the records marked deleted, keeping the order of the others.
+  void Pack();
+
+  // Writes buffered records and, when anything was written, the header.
+  void Flush();
+  void Close();
+
+  // Names the runtime operation shown when a write fails.
+  void set_operation(const char* operation) { operation_ = operation; }
+
+  // Flushes every open table; for the end of the process (errors are not
+  // reported there).
+  static void FlushAllAtExit();
+
+ private:
+  DbfTable() = default;
+  bool Load(long recno);
+  void WriteWindow();
+  bool WriteAt(int64_t offset, const char* data, size_t n);
+  void CommitHeader();
+  int64_t RecordOffset(long recno) const {
+    return header_length_ + static_cast<int64_t>(recno - 1) * record_length_;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool writable_ = false;
+  uint8_t version_ = 0x03;
+  int header_length_ = 0;
+  int record_length_ = 0;
+  long count_ = 0;       // records of the table, buffered ones included
+  long disk_count_ = 0;  // records the file holds
+  std::vector<DbfField> fields_;
+
+  // The window: records win_first_ .. win_first_ + win_count_ - 1.
+  std::vector<char> window_;
+  long win_first_ = 1;
+  long win_count_ = 0;
+  size_t dirty_lo_ = 0, dirty_hi_ = 0;  // byte span of the window to write
+
+  unsigned char fixed_header_[32] = {};  // the header's first 32 bytes
+  uint8_t byte31_ = 0;
+  bool header_dirty_ = false;
+  long records_written_ = 0;  // since the last commit, for byte 31
+  const char* operation_ = "DBWRITE";
+  bool quiet_ = false;        // at exit: no error box
+};
+
+}  // namespace platform
+
+#endif  // TARNWICK_PLATFORM_DBF_TABLE_H_

@@ -1,0 +1,174 @@
+#include "platform/index_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "platform/error_box.h"
+#include "platform/low_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'W', 'I', 'D', 'X', '0', '1', '\n'};
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp is unsigned
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void PutLe(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetLe(const std::string& in, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+IndexFile::IndexFile(std::string path, std::string key_text, int key_length)
+    : path_(std::move(path)), key_text_(std::move(key_text)), key_length_(std::max(0, key_length)) {}
+
+std::string IndexFile::Fit(std::string_view key) const {
+  std::string fitted(key.substr(0, static_cast<size_t>(key_length_)));
+  fitted.resize(static_cast<size_t>(key_length_), ' ');
+  return fitted;
+}
+
+int IndexFile::Compare(size_t i, std::string_view key, long recno) const {
+  int c = CompareBytes(Key(i), key);
+  if (c != 0) return c;
+  long r = RecNo(i);
+  return r < recno ? -1 : (r > recno ? 1 : 0);
+}
+
+void IndexFile::Clear() {
+  keys_.clear();
+  recnos_.clear();
+}
+
+void IndexFile::Add(std::string_view key, long recno) {
+  keys_ += Fit(key);
+  recnos_.push_back(static_cast<uint32_t>(recno));
+}
+
+void IndexFile::Sort() {
+  std::vector<uint32_t> order(recnos_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    int c = CompareBytes(Key(a), Key(b));
+    return c != 0 ? c < 0 : recnos_[a] < recnos_[b];
+  });
+  std::string keys;
+  keys.reserve(keys_.size());
+  std::vector<uint32_t> recnos;
+  recnos.reserve(recnos_.size());
+  for (uint32_t i : order) {
+    keys += Key(i);
+    recnos.push_back(recnos_[i]);
+  }
+  keys_ = std::move(keys);
+  recnos_ = std::move(recnos);
+}
+
+size_t IndexFile::Find(std::string_view key, long recno) const {
+  std::string fitted = Fit(key);
+  size_t lo = 0, hi = size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (Compare(mid, fitted, recno) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+void IndexFile::Insert(std::string_view key, long recno) {
+  size_t at = Find(key, recno);
+  keys_.insert(at * static_cast<size_t>(key_length_), Fit(key));
+  recnos_.insert(recnos_.begin() + static_cast<long>(at), static_cast<uint32_t>(recno));
+}
+
+void IndexFile::Remove(std::string_view key, long recno) {
+  size_t at = Find(key, recno);
+  if (at >= size() || Compare(at, Fit(key), recno) != 0) return;
+  keys_.erase(at * static_cast<size_t>(key_length_), static_cast<size_t>(key_length_));
+  recnos_.erase(recnos_.begin() + static_cast<long>(at));
+}
+
+size_t IndexFile::Seek(std::string_view text) const {
+  const size_t length = std::min(text.size(), static_cast<size_t>(key_length_));
+  const std::string_view wanted = text.substr(0, length);
+  size_t lo = 0, hi = size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (CompareBytes(Key(mid).substr(0, length), wanted) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < size() && Key(lo).substr(0, length) == wanted) return lo;
+  return size();
+}
+
+bool IndexFile::Write() const {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::string out(kMagic, sizeof kMagic);
+  PutLe(out, static_cast<uint32_t>(key_length_), 4);
+  PutLe(out, static_cast<uint32_t>(size()), 4);
+  PutLe(out, static_cast<uint32_t>(key_text_.size()), 2);
+  out += key_text_.substr(0, 0xFFFF);
+  constexpr size_t kBlock = 1u << 20;
+  bool ok = true;
+  for (size_t i = 0; i <= size() && ok; ++i) {
+    if (i == size() || out.size() >= kBlock) {
+      ok = WriteBytes(fd, out.data(), out.size()) == static_cast<long>(out.size());
+      out.clear();
+    }
+    if (i < size()) {
+      PutLe(out, recnos_[i], 4);
+      out += Key(i);
+    }
+  }
+  ::close(fd);
+  if (!ok) RaiseError({"DBF", kErrFileWrite, "write error: " + path_, "DBCREATEIN", ""});
+  return true;
+}
+
+std::unique_ptr<IndexFile> IndexFile::Read(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::string bytes;
+  char buffer[1 << 16];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (bytes.size() < 18 || bytes.compare(0, 8, kMagic, 8) != 0) return nullptr;
+  uint64_t key_length = GetLe(bytes, 8, 4);
+  uint64_t count = GetLe(bytes, 12, 4);
+  uint64_t text_length = GetLe(bytes, 16, 2);
+  if (key_length > 0xFFFF || 18 + text_length + count * (4 + key_length) != bytes.size()) return nullptr;
+  auto index = std::make_unique<IndexFile>(path, bytes.substr(18, text_length), static_cast<int>(key_length));
+  size_t at = 18 + text_length;
+  for (uint64_t i = 0; i < count; ++i) {
+    index->recnos_.push_back(GetLe(bytes, at, 4));
+    index->keys_.append(bytes, at + 4, key_length);
+    at += 4 + key_length;
+  }
+  return index;
+}
+
+}  // namespace platform

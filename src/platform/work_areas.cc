@@ -1,0 +1,745 @@
+#include "platform/work_areas.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/dbf_table.h"
+#include "platform/error_box.h"
+#include "platform/index_file.h"
+#include "platform/key_expression.h"
+#include "platform/low_file.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kNoEntry = std::numeric_limits<size_t>::max();
+// A key text that is no expression we know (a fault of the program).
+constexpr int kErrKeySyntax = 1449;
+
+void Raise(int code, std::string description, const char* operation) {
+  RaiseError({"DBF", code, std::move(description), operation, ""});
+}
+
+// Trims the name and adds `extension` when its last part has none.
+std::string FileNameWith(std::string_view name, const char* extension) {
+  std::string path = Trim(LTrim(name));
+  size_t slash = path.rfind('/');
+  std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (last.find('.') == std::string_view::npos) path += extension;
+  return path;
+}
+
+std::string AliasOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return Upper(base);
+}
+
+std::string MemoPathOf(const std::string& table_path) {
+  size_t slash = table_path.rfind('/');
+  size_t dot = table_path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_path + ".dbt";
+  return table_path.substr(0, dot) + ".dbt";
+}
+
+// Reports a failed open; true when the table may be used (with a warning
+// for a foreign one).
+bool ReportOpen(DbfOpenStatus status, const std::string& path, const char* operation) {
+  switch (status) {
+    case DbfOpenStatus::kOk:
+      return true;
+    case DbfOpenStatus::kForeign:
+      RaiseWarning(kErrNotATable, "table written by another program: " + path);
+      return true;
+    case DbfOpenStatus::kMissing:
+      Raise(kErrFileOpen, "open error: " + path, operation);
+      return false;
+    case DbfOpenStatus::kNotATable:
+      Raise(kErrNotATable, "not a table file: " + path, operation);
+      return false;
+    case DbfOpenStatus::kLocked:
+      Raise(kErrTableInUse, "table in use elsewhere: " + path, operation);
+      return false;
+    case DbfOpenStatus::kMemoMissing:
+      Raise(kErrFileOpen, "open error: " + MemoPathOf(path), operation);
+      return false;
+  }
+  return false;
+}
+
+std::string CharOverflowText(std::string_view value, size_t trimmed_length, int width) {
+  return "Character field overflow, loosing data;'" + std::string(value.substr(0, 20)) +
+         "...' trimmed lenght=" + std::to_string(trimmed_length) + " > C" + std::to_string(width) +
+         ".0 field";
+}
+
+// The bytes a character field stores for `value`; raises 205 first when the
+// value is longer than the field even without its trailing blanks.
+void PutCharacter(char* out, const DbfField& field, std::string_view value, const char* operation) {
+  const size_t width = static_cast<size_t>(field.width);
+  if (value.size() > width) {
+    size_t trimmed = value.size();
+    while (trimmed > 0 && value[trimmed - 1] == ' ') --trimmed;
+    if (trimmed > width) {
+      Raise(kErrFieldOverflow, CharOverflowText(value, trimmed, field.width), operation);
+    }
+    std::memcpy(out, value.data(), width);
+    return;
+  }
+  std::memcpy(out, value.data(), value.size());
+  std::memset(out + value.size(), ' ', width - value.size());
+}
+
+// Rounded half away from zero, right-aligned; 205 and a blank field when the
+// digits do not fit.
+void PutNumber(char* out, const DbfField& field, double value, const char* operation) {
+  const size_t width = static_cast<size_t>(field.width);
+  std::string digits = NumberDigits(value, field.decimals);
+  if (!std::isfinite(value) || digits.size() > width) {
+    Raise(kErrFieldOverflow,
+          "Numeric field overflow;'" + digits + "' > N" + std::to_string(field.width) + "." +
+              std::to_string(field.decimals) + " field",
+          operation);
+    std::memset(out, ' ', width);
+    return;
+  }
+  std::memset(out, ' ', width - digits.size());
+  std::memcpy(out + width - digits.size(), digits.data(), digits.size());
+}
+
+bool IsNumeric(const DbfField& f) { return f.type == 'N' || f.type == 'F'; }
+
+}  // namespace
+
+struct WorkArea::State {
+  std::unique_ptr<DbfTable> table;
+  std::string alias;
+  std::unique_ptr<IndexFile> index;
+  std::unique_ptr<KeyExpression> key;
+  bool index_dirty = false;
+  long recno = 0;
+  bool eof = true;
+  bool found = false;
+  size_t index_pos = kNoEntry;  // the current record's entry, when known
+
+  // The table for operation `op`; raises 430 on an area without one.
+  DbfTable* TableFor(const char* op) {
+    if (!table) {
+      Raise(kErrNoTable, "workarea not in use", op);
+      return nullptr;
+    }
+    table->set_operation(op);
+    return table.get();
+  }
+  bool OnRecord() const { return table && recno >= 1 && recno <= table->record_count(); }
+  void Phantom() {
+    recno = table ? table->record_count() + 1 : 0;
+    eof = true;
+    index_pos = kNoEntry;
+  }
+  void At(long n) {
+    recno = n;
+    eof = false;
+    index_pos = kNoEntry;
+  }
+  void CloseIndex() {
+    if (index && index_dirty) index->Write();
+    index.reset();
+    key.reset();
+    index_dirty = false;
+    index_pos = kNoEntry;
+  }
+  void Adopt(std::unique_ptr<DbfTable> t, const std::string& path) {
+    table = std::move(t);
+    alias = AliasOf(path);
+    found = false;
+    if (table->record_count() > 0) {
+      At(1);
+    } else {
+      Phantom();
+    }
+  }
+  // Fills the index from every record, deleted ones included.
+  void BuildIndex() {
+    index->Clear();
+    for (long r = 1; r <= table->record_count(); ++r) index->Add(key->Evaluate(table->Record(r)), r);
+    index->Sort();
+    index_pos = kNoEntry;
+  }
+  // Moves the current record's entry when its key changed.
+  void Rekey(const std::string& old_key) {
+    std::string new_key = key->Evaluate(table->Record(recno));
+    if (new_key == old_key) return;
+    index->Remove(old_key, recno);
+    index->Insert(new_key, recno);
+    index_dirty = true;
+    index_pos = kNoEntry;
+  }
+};
+
+WorkArea::WorkArea() : state_(std::make_unique<State>()) {}
+WorkArea::~WorkArea() { Close(); }
+
+bool WorkArea::Used() const { return state_->table != nullptr; }
+std::string WorkArea::alias() const { return state_->alias; }
+
+bool WorkArea::Use(std::string_view name) {
+  Close();
+  std::string path = FileNameWith(name, ".dbf");
+  DbfOpenStatus status;
+  std::unique_ptr<DbfTable> table = DbfTable::Open(path, &status);
+  if (!ReportOpen(status, path, "DBUSEAREA") || !table) return false;
+  state_->Adopt(std::move(table), path);
+  return true;
+}
+
+namespace {
+
+std::unique_ptr<DbfTable> CreateTable(const std::string& path, std::vector<DbfField> fields) {
+  bool locked = false;
+  std::unique_ptr<DbfTable> table = DbfTable::Create(path, std::move(fields), &locked);
+  if (!table) {
+    if (locked) {
+      Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCREATE");
+    } else {
+      Raise(kErrFileOpen, "create error: " + path, "__DBCREATE");
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+bool WorkArea::CreateStructure(std::string_view name) {
+  Close();
+  std::string path = FileNameWith(name, ".dbf");
+  std::vector<DbfField> fields = {
+      {"FIELD_NAME", 'C', 10, 0, 0},
+      {"FIELD_TYPE", 'C', 1, 0, 0},
+      {"FIELD_LEN", 'N', 3, 0, 0},
+      {"FIELD_DEC", 'N', 4, 0, 0},
+  };
+  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields));
+  if (table) state_->Adopt(std::move(table), path);
+  return Used();
+}
+
+bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name) {
+  Close();
+  std::string structure_path = FileNameWith(structure_name, ".dbf");
+  DbfOpenStatus status;
+  std::unique_ptr<DbfTable> structure = DbfTable::Open(structure_path, &status);
+  if (!ReportOpen(status, structure_path, "__DBCREATE") || !structure) return false;
+
+  const char* names[] = {"FIELD_NAME", "FIELD_TYPE", "FIELD_LEN", "FIELD_DEC"};
+  const DbfField* columns[4];
+  for (int i = 0; i < 4; ++i) {
+    int at = structure->FieldIndex(names[i]);
+    if (at < 0) {
+      Raise(kErrNoSuchField, std::string("no such field: ") + names[i], "__DBCREATE");
+      return false;
+    }
+    columns[i] = &structure->fields()[static_cast<size_t>(at)];
+  }
+  std::vector<DbfField> fields;
+  bool valid = true;
+  for (long r = 1; r <= structure->record_count() && valid; ++r) {
+    const char* record = structure->Record(r);
+    auto text = [record, &columns](int i) {
+      return std::string_view(record + columns[i]->offset, static_cast<size_t>(columns[i]->width));
+    };
+    DbfField f;
+    f.name = Upper(Substr(Trim(text(0)), 1, 10));
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(text(1).empty() ? ' ' : text(1)[0])));
+    double length = Val(text(2));
+    double decimals = Val(text(3));
+    valid = !f.name.empty() && length >= 0 && length <= 65535 && decimals >= 0 && decimals <= 255;
+    for (char c : f.name) valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!valid) break;
+    switch (f.type) {
+      case 'C':
+        f.width = static_cast<int>(decimals) * 256 + static_cast<int>(length);
+        break;
+      case 'N':
+      case 'F':
+        f.width = static_cast<int>(length);
+        f.decimals = static_cast<int>(decimals);
+        break;
+      case 'D':
+        f.width = 8;
+        break;
+      case 'L':
+        f.width = 1;
+        break;
+      case 'M':
+        f.width = 10;
+        break;
+      default:
+        valid = false;
+    }
+    fields.push_back(f);
+  }
+  structure.reset();
+
+  std::string path = FileNameWith(name, ".dbf");
+  std::vector<DbfField> check = fields;
+  if (!valid || DbfHeaderFor(check, 0).empty()) {
+    Raise(kErrFileOpen, "create error: " + path + " (invalid structure)", "__DBCREATE");
+    return false;
+  }
+  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields));
+  if (table) state_->Adopt(std::move(table), path);
+  return Used();
+}
+
+void WorkArea::Close() {
+  State& s = *state_;
+  s.CloseIndex();
+  if (s.table) s.table->Close();
+  s.table.reset();
+  s.alias.clear();
+  s.recno = 0;
+  s.eof = true;
+  s.found = false;
+}
+
+void WorkArea::GoTop() {
+  State& s = *state_;
+  if (!s.table) return;
+  if (s.index) {
+    if (s.index->size() == 0) {
+      s.Phantom();
+    } else {
+      s.At(s.index->RecNo(0));
+      s.index_pos = 0;
+    }
+  } else if (s.table->record_count() > 0) {
+    s.At(1);
+  } else {
+    s.Phantom();
+  }
+}
+
+void WorkArea::GoTo(long recno) {
+  State& s = *state_;
+  if (!s.table) return;
+  if (recno >= 1 && recno <= s.table->record_count()) {
+    s.At(recno);
+  } else {
+    s.Phantom();
+  }
+}
+
+void WorkArea::Skip() {
+  State& s = *state_;
+  if (!s.table) return;
+  if (!s.OnRecord()) {
+    s.Phantom();
+    return;
+  }
+  if (!s.index) {
+    if (s.recno < s.table->record_count()) {
+      s.At(s.recno + 1);
+    } else {
+      s.Phantom();
+    }
+    return;
+  }
+  // Find the current record's own entry, then take the next one.
+  size_t next;
+  if (s.index_pos < s.index->size() && s.index->RecNo(s.index_pos) == s.recno) {
+    next = s.index_pos + 1;
+  } else {
+    std::string key = s.key->Evaluate(s.table->Record(s.recno));
+    size_t at = s.index->Find(key, s.recno);
+    bool own = at < s.index->size() && s.index->RecNo(at) == s.recno;
+    next = own ? at + 1 : at;
+  }
+  if (next < s.index->size()) {
+    s.At(s.index->RecNo(next));
+    s.index_pos = next;
+  } else {
+    s.Phantom();
+  }
+}
+
+bool WorkArea::Eof() const { return !state_->table || state_->eof; }
+long WorkArea::RecNo() const { return state_->table ? state_->recno : 0; }
+long WorkArea::RecCount() const { return state_->table ? state_->table->record_count() : 0; }
+
+bool WorkArea::Deleted() const {
+  State& s = *state_;
+  if (!s.OnRecord()) return false;
+  const char* record = s.table->Record(s.recno);
+  return record != nullptr && record[0] == '*';
+}
+
+bool WorkArea::HasField(std::string_view name) const {
+  return state_->table && state_->table->FieldIndex(name) >= 0;
+}
+
+FieldValue WorkArea::Get(std::string_view name) {
+  State& s = *state_;
+  FieldValue value;
+  DbfTable* table = s.TableFor("FIELDGET");
+  if (table == nullptr) return value;
+  int at = table->FieldIndex(name);
+  if (at < 0) {
+    Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDGET");
+    return value;
+  }
+  const DbfField& f = table->fields()[static_cast<size_t>(at)];
+  value.type = f.type;
+  value.width = f.width;
+  value.decimals = f.decimals;
+  const char* record = s.OnRecord() ? table->Record(s.recno) : nullptr;
+  if (record != nullptr) {
+    value.text.assign(record + f.offset, static_cast<size_t>(f.width));
+    if (IsNumeric(f)) value.number = Val(value.text);
+  } else {
+    value.text.assign(static_cast<size_t>(f.width), ' ');
+  }
+  return value;
+}
+
+void WorkArea::Replace(std::string_view name, std::string_view text) {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("FIELDPUT");
+  if (table == nullptr) return;
+  int at = table->FieldIndex(name);
+  if (at < 0) {
+    Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDPUT");
+    return;
+  }
+  const DbfField f = table->fields()[static_cast<size_t>(at)];
+  if (IsNumeric(f)) {
+    Replace(name, Val(text));
+    return;
+  }
+  if (!s.OnRecord()) return;  // the blank record after the end takes nothing
+  std::string field(static_cast<size_t>(f.width), ' ');
+  PutCharacter(field.data(), f, text, "FIELDPUT");
+  std::string old_key;
+  bool rekey = s.index && s.key->UsesField(at);
+  if (rekey) old_key = s.key->Evaluate(table->Record(s.recno));
+  char* record = table->MutableRecord(s.recno);
+  if (record == nullptr) return;
+  std::memcpy(record + f.offset, field.data(), field.size());
+  if (rekey) s.Rekey(old_key);
+}
+
+void WorkArea::Replace(std::string_view name, double value) {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("FIELDPUT");
+  if (table == nullptr) return;
+  int at = table->FieldIndex(name);
+  if (at < 0) {
+    Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDPUT");
+    return;
+  }
+  const DbfField f = table->fields()[static_cast<size_t>(at)];
+  if (!IsNumeric(f)) {
+    // A number put into a character field goes in as its digits.
+    Replace(name, NumberDigits(value, value == std::floor(value) ? 0 : 2));
+    return;
+  }
+  if (!s.OnRecord()) return;
+  std::string field(static_cast<size_t>(f.width), ' ');
+  PutNumber(field.data(), f, value, "FIELDPUT");
+  std::string old_key;
+  bool rekey = s.index && s.key->UsesField(at);
+  if (rekey) old_key = s.key->Evaluate(table->Record(s.recno));
+  char* record = table->MutableRecord(s.recno);
+  if (record == nullptr) return;
+  std::memcpy(record + f.offset, field.data(), field.size());
+  if (rekey) s.Rekey(old_key);
+}
+
+void WorkArea::Append() {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("DBAPPEND");
+  if (table == nullptr) return;
+  long recno = table->Append();
+  s.At(recno);
+  if (s.index) {
+    s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
+    s.index_dirty = true;
+  }
+}
+
+void WorkArea::Delete() {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("DBDELETE");
+  if (table == nullptr || !s.OnRecord()) return;
+  char* record = table->MutableRecord(s.recno);
+  if (record != nullptr) record[0] = '*';
+}
+
+void WorkArea::Eval(const std::function<void()>& action, const std::function<bool()>& condition) {
+  if (state_->TableFor("DBEVAL") == nullptr) return;
+  GoTop();
+  while (!Eof()) {
+    if (!condition || condition()) action();
+    Skip();
+  }
+}
+
+void WorkArea::Pack() {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("__DBPACK");
+  if (table == nullptr) return;
+  table->Pack();
+  if (s.index) {
+    s.BuildIndex();
+    s.index_dirty = false;
+    if (!s.index->Write()) RaiseWarning(kWarnIndexCreate, "could not create index file");
+  }
+  GoTop();
+}
+
+void WorkArea::CopyTo(std::string_view name) {
+  State& s = *state_;
+  DbfTable* source = s.TableFor("__DBCOPY");
+  if (source == nullptr) return;
+  std::string path = FileNameWith(name, ".dbf");
+  std::vector<DbfField> fields = source->fields();
+  for (DbfField& f : fields) f.name = Upper(f.name);
+  std::string header = DbfHeaderFor(fields, 0);
+  if (header.empty()) {
+    Raise(kErrFileOpen, "create error: " + path + " (structure cannot be written)", "__DBCOPY");
+    return;
+  }
+  // An earlier copy is replaced, memo file included, unless another program
+  // holds it.
+  bool locked = false;
+  int fd = OpenLocked(path, true, &locked);
+  if (fd < 0) {
+    if (locked) {
+      Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCOPY");
+    } else {
+      Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
+    }
+    return;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
+    return;
+  }
+  FErase(MemoPathOf(path));
+
+  const size_t length = static_cast<size_t>(source->record_length());
+  bool ok = WriteBytes(fd, header.data(), header.size()) == static_cast<long>(header.size());
+  std::string buffer;
+  constexpr size_t kBlock = 1u << 20;
+  buffer.reserve(kBlock + length);
+  uint32_t copied = 0, buffered = 0;
+  auto flush = [&]() {
+    if (ok && !buffer.empty()) {
+      ok = WriteBytes(fd, buffer.data(), buffer.size()) == static_cast<long>(buffer.size());
+      if (ok) copied += buffered;
+    }
+    buffer.clear();
+    buffered = 0;
+  };
+  GoTop();
+  while (ok && !Eof()) {
+    const char* record = source->Record(s.recno);
+    if (record != nullptr) {
+      buffer.append(record, length);
+      ++buffered;
+    }
+    if (buffer.size() >= kBlock) flush();
+    Skip();
+  }
+  flush();
+  // The record count of what reached the file.
+  char count[4];
+  for (int i = 0; i < 4; ++i) count[i] = static_cast<char>((copied >> (8 * i)) & 0xFF);
+  if (ok) ok = ::lseek(fd, 4, SEEK_SET) == 4 && WriteBytes(fd, count, 4) == 4;
+  ::close(fd);
+  if (!ok) Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
+
+  if (source->has_memo()) {
+    int in = FOpen(MemoPathOf(source->path()));
+    int out = ::open(MemoPathOf(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string block(1u << 16, '\0');
+    int n;
+    bool memo_ok = in >= 0 && out >= 0;
+    while (memo_ok && (n = FRead(in, block, static_cast<int>(block.size()))) > 0) {
+      memo_ok = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
+    }
+    FClose(in);
+    if (out >= 0) ::close(out);
+    if (!memo_ok) Raise(kErrFileWrite, "write error: " + MemoPathOf(path), "__DBCOPY");
+  }
+  s.Phantom();
+}
+
+void WorkArea::AppendSdf(std::string_view file_name) {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("__DBAPPSDF");
+  if (table == nullptr) return;
+  int fd = FOpen(file_name);
+  if (fd < 0) {
+    Raise(kErrFileOpen, "open error: " + Trim(LTrim(file_name)), "__DBAPPSDF");
+    return;
+  }
+  const std::vector<DbfField>& fields = table->fields();
+  size_t total = 0;
+  for (const DbfField& f : fields) total += static_cast<size_t>(f.width);
+  // A line is cut to the fields' widths plus 50 bytes; the last field takes
+  // those 50 too, so a non-blank among them is an overflow. A line longer
+  // than the read window goes in as several pieces, one record each.
+  const size_t padded = total + 50;
+  const size_t piece = padded + 2 * fields.size() + 1024 - 1;
+  std::vector<char> text(padded);
+
+  constexpr size_t kChunk = 1u << 20;
+  std::vector<char> buffer(kChunk + piece);
+  size_t begin = 0, end = 0;
+  bool at_end = false;
+  long last = 0;
+  for (;;) {
+    if (end - begin < piece && !at_end) {
+      std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+      end -= begin;
+      begin = 0;
+      while (end < buffer.size()) {
+        ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          at_end = true;
+          break;
+        }
+        end += static_cast<size_t>(n);
+      }
+    }
+    if (begin == end) break;
+    const char* line = buffer.data() + begin;
+    size_t limit = std::min(end - begin, piece);
+    const void* lf = std::memchr(line, '\n', limit);
+    size_t taken = lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) + 1 : limit;
+    begin += taken;
+
+    size_t length = taken;
+    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n' || line[length - 1] == 26)) {
+      --length;
+    }
+    const void* nul = std::memchr(line, '\0', length);
+    if (nul) length = static_cast<size_t>(static_cast<const char*>(nul) - line);
+    length = std::min(length, padded);
+    std::memcpy(text.data(), line, length);
+    std::memset(text.data() + length, ' ', padded - length);
+
+    long recno = table->Append();
+    char* record = table->MutableRecord(recno);
+    size_t at = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const DbfField& f = fields[i];
+      size_t width = static_cast<size_t>(f.width) + (i + 1 == fields.size() ? 50 : 0);
+      std::string_view value(text.data() + at, width);
+      at += width;
+      if (IsNumeric(f)) {
+        PutNumber(record + f.offset, f, Val(value), "__DBAPPSDF");
+      } else {
+        PutCharacter(record + f.offset, f, value, "__DBAPPSDF");
+      }
+      record = table->MutableRecord(recno);  // an error box may have run
+    }
+    if (s.index) {
+      s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
+      s.index_dirty = true;
+    }
+    last = recno;
+  }
+  FClose(fd);
+  if (last > 0) s.At(last);
+}
+
+void WorkArea::CreateIndex(std::string_view name, std::string_view key_text) {
+  State& s = *state_;
+  DbfTable* table = s.TableFor("DBCREATEIN");
+  if (table == nullptr) return;
+  s.CloseIndex();
+  std::string missing;
+  bool syntax = false;
+  std::unique_ptr<KeyExpression> key = KeyExpression::Compile(key_text, table->fields(), &missing, &syntax);
+  if (!key) {
+    if (syntax) {
+      Raise(kErrKeySyntax, "syntax error in key: " + std::string(key_text), "DBCREATEIN");
+    } else {
+      Raise(kErrNoSuchField, "no such field: " + missing, "DBCREATEIN");
+    }
+    s.recno = table->record_count() + 1;
+    s.eof = false;
+    return;
+  }
+  const int key_length = static_cast<int>(key->Evaluate(nullptr).size());
+  s.key = std::move(key);
+  s.index = std::make_unique<IndexFile>(FileNameWith(name, ".idx"), std::string(key_text), key_length);
+  s.BuildIndex();
+  if (!s.index->Write()) {
+    RaiseWarning(kWarnIndexCreate, "could not create index file");
+    s.index.reset();
+    s.key.reset();
+    // No order: the area stands on the blank record, not at the end.
+    s.recno = table->record_count() + 1;
+    s.eof = false;
+    s.index_pos = kNoEntry;
+    return;
+  }
+  GoTop();
+}
+
+bool WorkArea::HasIndex() const { return state_->index != nullptr; }
+int WorkArea::IndexKeyLength() const { return state_->index ? state_->index->key_length() : 0; }
+
+bool WorkArea::Seek(std::string_view text) {
+  State& s = *state_;
+  s.found = false;
+  if (s.TableFor("DBSEEK") == nullptr) return false;
+  if (!s.index) {
+    Raise(kErrNoIndex, "no controlling index", "DBSEEK");
+    return false;
+  }
+  size_t at = s.index->Seek(text);
+  if (at < s.index->size()) {
+    s.At(s.index->RecNo(at));
+    s.index_pos = at;
+    s.found = true;
+  } else {
+    s.Phantom();
+  }
+  return s.found;
+}
+
+bool WorkArea::Found() const { return state_->found; }
+
+WorkAreas::WorkAreas() {
+  for (auto& area : areas_) area = std::make_unique<WorkArea>();
+}
+
+WorkAreas::~WorkAreas() { CloseAll(); }
+
+WorkArea& WorkAreas::Select(int n) {
+  if (n >= 1 && n <= static_cast<int>(areas_.size())) selected_ = n;
+  return Current();
+}
+
+void WorkAreas::CloseAll() {
+  for (auto& area : areas_) area->Close();
+}
+
+}  // namespace platform
