@@ -58,63 +58,85 @@ class ExportGate:
             os.close(fd)
 
 
+def banner_rows(width):
+    """The screen while the banner waits for its key; then ends the run
+    with "n" at the retry prompt (the folder has no export)."""
+    with tmux_run.Session(width=width) as session:
+        session.start()
+        prompt_row = 24 if width == 80 else 22
+        rows = session.wait_for_row(prompt_row, WAIT_PROMPT, start=0)
+        cursor = session.cursor()
+        session.type("n")  # ends the wait; then the retry prompt
+        session.wait_for_row(11, " Retry? (Y/N) ", start=10)
+        session.type("n")
+        exit_code = session.wait_exit()
+        return rows, cursor, exit_code, session.listing()
+
+
+def dump(rows):
+    return "\n".join("%2d|%s|" % (i, r) for i, r in enumerate(rows))
+
+
 class BannerTest(unittest.TestCase):
 
-    def banner_rows(self, width):
-        """The screen while the banner waits for its key."""
-        with tmux_run.Session(width=width) as session:
-            session.start()
-            prompt_row = 24 if width == 80 else 22
-            rows = session.wait_for_row(prompt_row, WAIT_PROMPT, start=0)
-            self.assertEqual(session.cursor(), (prompt_row, len(WAIT_PROMPT)), session.dump())
-            session.type("n")  # ends the wait; then the retry prompt
-            session.wait_for_row(11, " Retry? (Y/N) ", start=10)
-            session.type("n")
-            self.assertEqual(session.wait_exit(), 0)
-            return rows
+    @classmethod
+    def setUpClass(cls):
+        cls.narrow, cls.narrow_cursor, cls.narrow_exit, cls.narrow_files = banner_rows(80)
 
     def test_rows_on_80_by_25(self):
-        rows = self.banner_rows(80)
-        dump = "\n".join("%2d|%s|" % (i, r) for i, r in enumerate(rows))
+        rows = self.narrow
+        self.assertEqual(self.narrow_cursor, (24, len(WAIT_PROMPT)), dump(rows))
+        self.assertEqual(self.narrow_exit, 0)
+        self.assertEqual(self.narrow_files, [])
         for row in (0, 14, 16, 18, 21, 23):
-            self.assertEqual(rows[row].strip(), "", "row %d must be empty\n%s" % (row, dump))
+            self.assertEqual(rows[row].strip(), "", "row %d must be empty\n%s" % (row, dump(rows)))
         for line, text in FIXED_LINES.items():
-            self.assertEqual(rows[line].rstrip(), text.rstrip(), "banner line %d\n%s" % (line, dump))
-        # Line 12: an address, a closing parenthesis and the request for
-        # "scopus.ris"; 65 characters ending in a blank.
-        self.assertEqual(len(rows[12].rstrip()), 64, dump)
-        self.assertIn(")", rows[12])
-        self.assertIn("scopus.ris", rows[12])
+            self.assertEqual(rows[line].rstrip(), text.rstrip(), "banner line %d\n%s" % (line, dump(rows)))
+        # Line 12 is 65 characters ending in a blank.
+        self.assertEqual(len(rows[12].rstrip()), 64, dump(rows))
         # Lines 15 and 16 are exactly 80 wide: each fills its row and
-        # leaves the next row empty.  Line 15 ends in a comma, line 16 in a blank.
-        self.assertTrue(rows[15].startswith(" See also:"), dump)
-        self.assertEqual(rows[15][79], ",", dump)
-        self.assertEqual(rows[17][0], " ", dump)
-        self.assertNotEqual(rows[17][78], " ", "line 16 is 80 wide with one trailing blank\n" + dump)
-        # Lines 17, 18 and 20 on rows 19, 20 and 22.
-        self.assertEqual(len(rows[19].rstrip()), 44, dump)
-        self.assertTrue(rows[20].startswith(" at "), dump)
-        self.assertTrue(rows[20].rstrip().endswith(")."), dump)
-        self.assertEqual(len(rows[20].rstrip()), 42, dump)
-        self.assertIn("@", rows[22], dump)
-        self.assertLessEqual(len(rows[22].rstrip()), 32, dump)
-        self.assertEqual(rows[24].rstrip(), WAIT_PROMPT.rstrip(), dump)
+        # leaves the next row empty (rows 16 and 18 above).  Line 16 ends in
+        # a blank.
+        self.assertNotEqual(rows[15].strip(), "", dump(rows))
+        self.assertEqual(rows[17][0], " ", dump(rows))
+        self.assertNotEqual(rows[17][78], " ", "line 16 is 80 wide with one trailing blank\n" + dump(rows))
+        # Lines 17, 18 and 20 (45, 42 and 32 wide) on rows 19, 20 and 22.
+        self.assertEqual(len(rows[19].rstrip()), 44, dump(rows))
+        self.assertEqual(len(rows[20].rstrip()), 42, dump(rows))
+        self.assertLessEqual(len(rows[22].rstrip()), 32, dump(rows))
+        self.assertNotEqual(rows[22].strip(), "", dump(rows))
+        self.assertEqual(rows[24].rstrip(), WAIT_PROMPT.rstrip(), dump(rows))
+
+    def test_worded_lines(self):
+        rows = self.narrow
+        # Line 12: the base map's address, a closing parenthesis, and that
+        # "scopus.ris" must be there too.
+        self.assertIn(")", rows[12], dump(rows))
+        self.assertIn("scopus.ris", rows[12], dump(rows))
+        # Line 15: the reference, beginning "See also:" and ending in a comma.
+        self.assertTrue(rows[15].startswith(" See also:"), dump(rows))
+        self.assertEqual(rows[15][79], ",", "line 15 must end in a comma\n" + dump(rows))
+        # Line 17 opens a parenthesis; line 18: " at", an address, ").".
+        self.assertIn("(", rows[19], dump(rows))
+        self.assertTrue(rows[20].startswith(" at "), dump(rows))
+        self.assertTrue(rows[20].rstrip().endswith(")."), dump(rows))
+        # Line 20: the credit line, with an at sign.
+        self.assertIn("@", rows[22], dump(rows))
 
     def test_wider_console_gives_every_line_its_own_row(self):
-        narrow = self.banner_rows(80)
-        wide = self.banner_rows(100)
-        dump = "\n".join("%2d|%s|" % (i, r) for i, r in enumerate(wide))
+        wide, cursor, exit_code, _ = banner_rows(100)
+        self.assertEqual(exit_code, 0)
+        self.assertEqual(cursor, (22, len(WAIT_PROMPT)), dump(wide))
         # Lines 1 to 21 on rows 1 to 21: the 80-column layout without its
         # rows 16 and 18; the prompt on row 22.
-        expected = [narrow[r][:80] for r in range(0, 25) if r not in (16, 18)]
+        expected = [self.narrow[r][:80] for r in range(0, 25) if r not in (16, 18)]
         actual = [wide[r][:80] for r in range(0, 23)]
-        self.assertEqual(actual, expected, dump)
+        self.assertEqual(actual, expected, dump(wide))
         for row in range(0, 23):
-            self.assertEqual(wide[row][80:].strip(), "", dump)
-        self.assertEqual(wide[0].strip(), "", dump)
-        self.assertEqual(wide[22].rstrip(), WAIT_PROMPT.rstrip(), dump)
+            self.assertEqual(wide[row][80:].strip(), "", dump(wide))
+        self.assertEqual(wide[22].rstrip(), WAIT_PROMPT.rstrip(), dump(wide))
         for row in (23, 24):
-            self.assertEqual(wide[row].strip(), "", dump)
+            self.assertEqual(wide[row].strip(), "", dump(wide))
 
 
 class WaitKeyTest(unittest.TestCase):

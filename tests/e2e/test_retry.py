@@ -36,7 +36,8 @@ class RetryPromptTest(unittest.TestCase):
         nothing else."""
         dump = session.dump(rows)
         expected_10 = (" " * 10 + TEXT).ljust(80)
-        expected_11 = (" " * 10 + QUESTION + field).ljust(80)
+        # Column 24 stays blank between the question and the field.
+        expected_11 = (" " * 10 + QUESTION + " " + field).ljust(80)
         self.assertEqual(rows[10], expected_10, dump)
         self.assertEqual(rows[11][:FIELD_COL], expected_11[:FIELD_COL], dump)
         self.assertEqual(rows[11][FIELD_COL], field, dump)
