@@ -41,15 +41,15 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 }  // namespace
 
 void Console::DrawFrame(int top, int left, int height, int width, const std::string& title) {
-  std::string border = "+" + std::string(std::max(width - 2, 0), '-') + "+";
+  const std::string border = "+" + std::string(std::max(width - 2, 0), '-') + "+";
+  std::string titled = border;
   if (!title.empty() && width > 6) {
     std::string label = " " + title.substr(0, width - 6) + " ";
-    border.replace(2, label.size(), label);
+    titled.replace(2, label.size(), label);
   }
-  std::string inside = "|" + std::string(std::max(width - 2, 0), ' ') + "|";
+  const std::string inside = "|" + std::string(std::max(width - 2, 0), ' ') + "|";
   for (int r = 0; r < height; ++r) {
-    const bool edge = r == 0 || r == height - 1;
-    screen_.Put(top + r, left, edge ? border : inside);
+    screen_.Put(top + r, left, r == 0 ? titled : r == height - 1 ? border : inside);
     SetSpan({top + r, left, width, CellStyle::kBox});
   }
 }

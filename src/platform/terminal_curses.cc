@@ -68,12 +68,17 @@ class CursesTerminal : public Terminal {
     set_escdelay(kEscDelayMs);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal");
-    // Stay on the terminal's normal screen: leave the alternate screen that
-    // newterm entered and never switch again, so that the program's last
-    // screen is still there after it ends.
+    // Stay on the terminal's normal screen, so that the program's last
+    // screen is still there after it ends: let ncurses send its switch to
+    // the alternate screen, switch back at once (putp goes through stdio,
+    // hence the flush), and take the switch back out of the description so
+    // that endwin does not send it.
+    refresh();
     if (exit_ca_mode != nullptr) putp(exit_ca_mode);
+    std::fflush(stdout);
     enter_ca_mode = nullptr;
     exit_ca_mode = nullptr;
+    clearok(curscr, TRUE);
     cbreak();
     noecho();
     nonl();
@@ -83,6 +88,8 @@ class CursesTerminal : public Terminal {
     idlok(stdscr, FALSE);
     if (has_colors()) {
       start_color();
+      use_default_colors();
+      // Normal cells keep the terminal's own colours (pair 0 with defaults).
       init_pair(1, COLOR_WHITE, COLOR_BLUE);
       init_pair(2, COLOR_BLACK, COLOR_CYAN);
       has_colors_ = true;
