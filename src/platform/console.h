@@ -28,6 +28,8 @@ class Console {
   void Clear();
   // `scroll` of a region with no rows to scroll: blanks it.
   void BlankRegion(int top, int left, int bottom, int right);
+  // `setpos`: moves the cursor only (clipped to the screen); blanking the
+  // rest of the row, as a bare `@ row, col` does, is BlankRegion's job.
   void SetPos(int row, int col);
   // Text at a row and column; the cursor stays right after it.
   void SayAt(int row, int col, std::string_view text);
