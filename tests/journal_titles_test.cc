@@ -60,7 +60,10 @@ TEST(JournalCounting, CountsRunsOfEqualTitles) {
 TEST(JournalCounting, EndsOnFirstTitleInIndexOrder) {
   ScratchDir dir;
   HeadlessRun h;
-  CountedJournals(RisExport({"Science", "Nature"}), h);
+  WriteFile("scopus.ris", RisExport({"Science", "Nature"}));
+  ConvertExport(*h.run);
+  ReadJournalTitles(*h.run);
+  ASSERT_TRUE(CountJournals(*h.run));
   EXPECT_EQ(h.areas.selected(), 1);
   EXPECT_EQ(h.areas.Area(1).RecNo(), 2);  // Nature sorts first
   EXPECT_TRUE(testing_support::Exists("so.idx"));
@@ -70,7 +73,7 @@ TEST(JournalTitles, SourceTitleTagWhenNoJournalTag) {
   ScratchDir dir;
   HeadlessRun h;
   std::string bytes = "\xef\xbb\xbfT2  - Nature\n" + RisExport({"Nature", "Cell"}, "T2  - ", "\n");
-  EXPECT_EQ(CountedJournals(bytes, h), (Counted{{"Cell", "1"}, {"Nature", "2"}}));
+  EXPECT_EQ(CountedJournals(bytes, h), (Counted{{"Nature", "2"}, {"Cell", "1"}}));
 }
 
 TEST(JournalTitles, JournalTagWinsWhenAnyLineHoldsIt) {
