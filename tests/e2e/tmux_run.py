@@ -75,10 +75,11 @@ class Session:
     has put its input files into `folder`.
     """
 
-    def __init__(self, binary=None, width=80, height=25, keep=None):
+    def __init__(self, binary=None, width=80, height=25, keep=None, poll=_POLL_SECONDS):
         self.binary = os.path.abspath(binary) if binary else binary_from_env()
         self.width = width
         self.height = height
+        self.poll = poll
         self._base = tempfile.mkdtemp(prefix="tw-e2e-")
         self.folder = os.path.join(self._base, "run")
         os.mkdir(self.folder)
@@ -221,7 +222,7 @@ class Session:
                 raise ScreenTimeout("screen never showed %s within %.0f s; exit code %s\n%s"
                                     % (what or "the expected state", timeout,
                                        self.exit_code(), self.dump(rows)))
-            time.sleep(_POLL_SECONDS)
+            time.sleep(self.poll)
 
     def wait_for_row(self, number, text, timeout=DEFAULT_TIMEOUT, start=None):
         """Waits until row `number` holds `text` at column `start` (or, with
@@ -240,7 +241,7 @@ class Session:
         while self.cursor() != (row, col):
             if time.monotonic() > deadline:
                 raise ScreenTimeout("cursor never reached (%d, %d)\n%s" % (row, col, self.dump()))
-            time.sleep(_POLL_SECONDS)
+            time.sleep(self.poll)
 
     # -- end of the process ------------------------------------------------
 
@@ -266,7 +267,7 @@ class Session:
             if time.monotonic() > deadline:
                 raise ScreenTimeout("the program did not end within %.0f s\n%s"
                                     % (timeout, self.dump()))
-            time.sleep(_POLL_SECONDS)
+            time.sleep(self.poll)
         return self.exit_code()
 
     # -- helpers -----------------------------------------------------------
