@@ -84,6 +84,7 @@ class Session:
         self.folder = os.path.join(self._base, "run")
         os.mkdir(self.folder)
         self._exit_file = os.path.join(self._base, "exit_code")
+        self._stty_file = os.path.join(self._base, "stty_after")
         self._socket = "tw-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:12])
         self._target = "tw:0.0"
         self._started = False
@@ -137,7 +138,10 @@ class Session:
         wrapper = os.path.join(self._base, "wrapper.sh")
         with open(wrapper, "w") as f:
             f.write("%s\n" % shlex.quote(self.binary))
-            f.write("echo $? > %s\n" % shlex.quote(self._exit_file + ".tmp"))
+            f.write("code=$?\n")
+            # The terminal's modes as the program left them.
+            f.write("stty -a > %s 2>&1\n" % shlex.quote(self._stty_file))
+            f.write("echo $code > %s\n" % shlex.quote(self._exit_file + ".tmp"))
             # The title change reaches tmux after everything the program
             # wrote, so once tmux shows it the pane holds the last screen.
             f.write("printf '\\033]2;%s\\033\\\\'\n" % _END_TITLE)
@@ -259,6 +263,17 @@ class Session:
                 return int(f.read().strip())
         except (OSError, ValueError):
             return None
+
+    def terminal_after(self):
+        """How the program left the terminal, once it has ended: a dict with
+        "stty" (the output of `stty -a`), "alternate_on" (the pane shows the
+        alternate screen) and "cursor_visible"."""
+        with open(self._stty_file) as f:
+            stty = f.read()
+        flags = self._tmux("display-message", "-p", "-t", self._target,
+                           "#{alternate_on} #{cursor_flag}").split()
+        return {"stty": stty, "alternate_on": flags[0] == "1",
+                "cursor_visible": flags[1] == "1"}
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end; returns its exit code."""
