@@ -27,7 +27,7 @@ class RetryPromptTest(unittest.TestCase):
         session.wait_for_row(24, WAIT_PROMPT, start=0)
         session.send("Enter")
         session.wait_for_row(10, TEXT, start=10)
-        rows = session.wait_for_row(11, QUESTION, start=10)
+        session.wait_for_row(11, QUESTION, start=10)
         session.wait_for_cursor(FIELD_ROW, FIELD_COL)
         return session.rows()
 

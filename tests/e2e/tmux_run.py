@@ -88,6 +88,7 @@ class Session:
         self._socket = "tw-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:12])
         self._target = "tw:0.0"
         self._started = False
+        self._socket_path = None
         self._keep = keep if keep is not None else bool(os.environ.get("TW_E2E_KEEP"))
         self._env = dict(os.environ)
         self._env.pop("TMUX", None)
@@ -153,6 +154,7 @@ class Session:
                    "-x", str(self.width), "-y", str(self.height),
                    "-c", self.folder, "sh " + shlex.quote(wrapper))
         self._started = True
+        self._socket_path = self._tmux("display-message", "-p", "#{socket_path}").strip()
         return self
 
     def close(self):
@@ -161,6 +163,12 @@ class Session:
                            env=self._env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=False)
             self._started = False
+            # tmux leaves the socket file of a killed server behind.
+            if self._socket_path:
+                try:
+                    os.unlink(self._socket_path)
+                except OSError:
+                    pass
         if self._keep:
             print("kept scratch folder: %s" % self.folder)
         else:
