@@ -49,9 +49,9 @@ TEST_F(IndexTest, EntriesFollowUnsignedBytesThenRecordNumber) {
   ASSERT_TRUE(area.HasIndex());
   EXPECT_EQ(area.IndexKeyLength(), 100);
   EXPECT_EQ(area.RecNo(), 5);  // on the first entry
-  // blank < " Leading" < "NATURE" < "Nature" (3, 7) < "Nature Reviews" < "Nature\t"?
-  // No: the tab (9) sorts below the blank that pads "Nature", which sorts
-  // below " Reviews"'s letters.
+  // Blanks first, then " Leading", "NATURE", "Nature\tTab" (the tab sorts
+  // below the blank that pads "Nature"), "Nature" (3, then 7), "Nature
+  // Reviews", "Science", "nature" and the byte above 127 last.
   EXPECT_EQ(Walk(), (std::vector<long>{5, 8, 4, 10, 3, 7, 1, 6, 2, 9}));
   EXPECT_TRUE(area.Eof());
   EXPECT_EQ(area.RecNo(), 11);
