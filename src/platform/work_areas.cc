@@ -177,6 +177,30 @@ struct WorkArea::State {
     index->Sort();
     index_pos = kNoEntry;
   }
+  // The field `name` of the table, or null after raising 430 (no table) or
+  // 306 (no such field).
+  const DbfField* FieldToReplace(std::string_view name) {
+    DbfTable* t = TableFor("FIELDPUT");
+    if (t == nullptr) return nullptr;
+    int at = t->FieldIndex(name);
+    if (at < 0) {
+      Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDPUT");
+      return nullptr;
+    }
+    return &t->fields()[static_cast<size_t>(at)];
+  }
+  // Writes a field's new bytes into the current record and keeps the index
+  // entry in step when the key uses that field.
+  void Store(const DbfField& f, const std::string& bytes) {
+    int at = static_cast<int>(&f - table->fields().data());
+    std::string old_key;
+    bool rekey = index && key->UsesField(at);
+    if (rekey) old_key = key->Evaluate(table->Record(recno));
+    char* record = table->MutableRecord(recno);
+    if (record == nullptr) return;
+    std::memcpy(record + f.offset, bytes.data(), bytes.size());
+    if (rekey) Rekey(old_key);
+  }
   // Moves the current record's entry when its key changed.
   void Rekey(const std::string& old_key) {
     std::string new_key = key->Evaluate(table->Record(recno));
@@ -414,56 +438,30 @@ FieldValue WorkArea::Get(std::string_view name) {
 }
 
 void WorkArea::Replace(std::string_view name, std::string_view text) {
-  State& s = *state_;
-  DbfTable* table = s.TableFor("FIELDPUT");
-  if (table == nullptr) return;
-  int at = table->FieldIndex(name);
-  if (at < 0) {
-    Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDPUT");
-    return;
-  }
-  const DbfField f = table->fields()[static_cast<size_t>(at)];
-  if (IsNumeric(f)) {
+  const DbfField* f = state_->FieldToReplace(name);
+  if (f == nullptr) return;
+  if (IsNumeric(*f)) {
     Replace(name, Val(text));
     return;
   }
-  if (!s.OnRecord()) return;  // the blank record after the end takes nothing
-  std::string field(static_cast<size_t>(f.width), ' ');
-  PutCharacter(field.data(), f, text, "FIELDPUT");
-  std::string old_key;
-  bool rekey = s.index && s.key->UsesField(at);
-  if (rekey) old_key = s.key->Evaluate(table->Record(s.recno));
-  char* record = table->MutableRecord(s.recno);
-  if (record == nullptr) return;
-  std::memcpy(record + f.offset, field.data(), field.size());
-  if (rekey) s.Rekey(old_key);
+  if (!state_->OnRecord()) return;  // the blank record after the end takes nothing
+  std::string bytes(static_cast<size_t>(f->width), ' ');
+  PutCharacter(bytes.data(), *f, text, "FIELDPUT");
+  state_->Store(*f, bytes);
 }
 
 void WorkArea::Replace(std::string_view name, double value) {
-  State& s = *state_;
-  DbfTable* table = s.TableFor("FIELDPUT");
-  if (table == nullptr) return;
-  int at = table->FieldIndex(name);
-  if (at < 0) {
-    Raise(kErrNoSuchField, "no such field: " + std::string(name), "FIELDPUT");
-    return;
-  }
-  const DbfField f = table->fields()[static_cast<size_t>(at)];
-  if (!IsNumeric(f)) {
+  const DbfField* f = state_->FieldToReplace(name);
+  if (f == nullptr) return;
+  if (!IsNumeric(*f)) {
     // A number put into a character field goes in as its digits.
     Replace(name, NumberDigits(value, value == std::floor(value) ? 0 : 2));
     return;
   }
-  if (!s.OnRecord()) return;
-  std::string field(static_cast<size_t>(f.width), ' ');
-  PutNumber(field.data(), f, value, "FIELDPUT");
-  std::string old_key;
-  bool rekey = s.index && s.key->UsesField(at);
-  if (rekey) old_key = s.key->Evaluate(table->Record(s.recno));
-  char* record = table->MutableRecord(s.recno);
-  if (record == nullptr) return;
-  std::memcpy(record + f.offset, field.data(), field.size());
-  if (rekey) s.Rekey(old_key);
+  if (!state_->OnRecord()) return;
+  std::string bytes(static_cast<size_t>(f->width), ' ');
+  PutNumber(bytes.data(), *f, value, "FIELDPUT");
+  state_->Store(*f, bytes);
 }
 
 void WorkArea::Append() {
