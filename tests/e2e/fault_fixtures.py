@@ -1,0 +1,243 @@
+"""Helpers of the end-to-end fault tests: driving the run-time error box,
+running the program as an unprivileged user so that read-only files really
+are read-only (the tests run as root, and permission bits do not stop root),
+a small tmpfs for a full file system, and a second process that holds a
+table locked.
+
+Read-only files: the scratch folder is made root's and sticky (mode 1777,
+like /tmp), and the program runs as the user nobody (uid 65534).  nobody may
+create files there, but may neither change nor erase a file that root put
+there with mode 0444.  Files root puts there with mode 0644, the base map
+among them, can only be read by the program.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import tmux_run
+from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+
+CONFIRM = "Ignore the error and go on? (Y/N)"
+CHOICES = " Abort  Ignore "
+NOBODY = 65534
+
+
+def box_shown(rows):
+    """The error box is on the screen (and not its confirmation)."""
+    return any(CHOICES in row for row in rows) and not any(CONFIRM in row for row in rows)
+
+
+def box_code(rows):
+    """The error code in the box's headline ("Error DBF/306" gives 306)."""
+    for row in rows:
+        match = re.search(r"Error [A-Z]+/(\d+)", row)
+        if match:
+            return int(match.group(1))
+    return None
+
+
+def box_text(rows):
+    """The box's inside, row by row, for looking for the names it shows: the
+    columns between the borders of the row that holds the choices."""
+    choices = next((row for row in rows if CHOICES in row), None)
+    if choices is None:
+        return ""
+    left = choices.rfind("|", 0, choices.index(CHOICES))
+    right = choices.find("|", choices.index(CHOICES))
+    return "\n".join(row[left + 1:right] for row in rows
+                     if len(row) > right and row[left] == "|" and row[right] == "|")
+
+
+def can_run_as_nobody():
+    return os.geteuid() == 0 and shutil.which("setpriv") is not None
+
+
+def can_mount_tmpfs():
+    """True when this machine lets us mount a tmpfs (root with the right)."""
+    if os.geteuid() != 0:
+        return False
+    probe = tempfile.mkdtemp(prefix="tw-tmpfs-probe-")
+    try:
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", probe],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        if result.returncode != 0:
+            return False
+        subprocess.run(["umount", probe], check=False)
+        return True
+    finally:
+        os.rmdir(probe)
+
+
+class FaultSession(tmux_run.Session):
+    """A Session that can run the program as nobody in a sticky folder, put
+    read-only files there and mount a small tmpfs on its folder."""
+
+    def __init__(self, as_nobody=False, **kwargs):
+        self._launcher_dir = None
+        self._mounted = False
+        binary = kwargs.pop("binary", None) or tmux_run.binary_from_env()
+        if as_nobody:
+            # The pane's wrapper runs this script, which drops to nobody and
+            # runs the program: the exit code passes through exec.
+            self._launcher_dir = tempfile.mkdtemp(prefix="tw-e2e-nobody-")
+            os.chmod(self._launcher_dir, 0o755)
+            launcher = os.path.join(self._launcher_dir, "run-as-nobody.sh")
+            with open(launcher, "w") as f:
+                f.write("#!/bin/sh\nexec setpriv --reuid=%d --regid=%d --clear-groups %s\n"
+                        % (NOBODY, NOBODY, shlex.quote(os.path.abspath(binary))))
+            os.chmod(launcher, 0o755)
+            binary = launcher
+        super().__init__(binary=binary, **kwargs)
+        if as_nobody:
+            os.chmod(os.path.dirname(self.folder), 0o755)
+            os.chmod(self.folder, 0o1777)
+
+    def put_readonly(self, name, data):
+        """Puts a file that the program can read but neither change nor erase."""
+        self.put_file(name, data)
+        os.chmod(self.path(name), 0o444)
+
+    def mount_tmpfs(self, size):
+        """Mounts a tmpfs of `size` (e.g. "64k") on the scratch folder; call
+        before putting files there."""
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % size, "tmpfs",
+                        self.folder], check=True)
+        self._mounted = True
+
+    def close(self):
+        super_close = super().close
+        if self._mounted:
+            # End the program before the file system goes away.
+            if self._started:
+                subprocess.run(["tmux", "-L", self._socket, "kill-server"], env=self._env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+            for _ in range(50):
+                if subprocess.run(["umount", self.folder], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, check=False).returncode == 0:
+                    break
+                time.sleep(0.1)
+            self._mounted = False
+        super_close()
+        if self._launcher_dir:
+            shutil.rmtree(self._launcher_dir, ignore_errors=True)
+
+
+class LockHolder:
+    """A second process that holds `path` open with an exclusive flock, as
+    another program using the table would, until closed."""
+
+    def __init__(self, path):
+        code = ("import fcntl, sys\n"
+                "f = open(sys.argv[1], 'rb')\n"
+                "fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                "print('locked', flush=True)\n"
+                "sys.stdin.read()\n")
+        self.process = subprocess.Popen([sys.executable, "-c", code, path],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if line.strip() != "locked":
+            self.close()
+            raise RuntimeError("the lock holder could not lock %s" % path)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def start_past_banner(session):
+    session.start()
+    session.wait_for_row(24, WAIT_PROMPT, start=0)
+    session.send("Enter")
+
+
+def wait_for_box(session, timeout=tmux_run.DEFAULT_TIMEOUT):
+    return session.wait_for(box_shown, timeout=timeout, what="the run-time error box")
+
+
+def error_message(session):
+    """The whole error message, which the box itself may cut: shown through
+    the box's "Errormessage" choice, read, and closed again with a key.
+    Returns the message's words joined by single blanks."""
+    session.type("e")
+    session.send("Enter")
+    rows = session.wait_for(lambda r: any("Press any key" in row for row in r) and
+                            any("Errormessage" in row for row in r[:12]),
+                            what="the error message")
+    # The box's top border carries its title: "+- Errormessage ---...+".
+    top = next(i for i, row in enumerate(rows) if "+- Errormessage " in row)
+    left = rows[top].index("+- Errormessage ")
+    right = rows[top].index("+", left + 1)
+    inside = []
+    for row in rows[top + 1:]:
+        if row[left] != "|":
+            break
+        inside.append(row[left + 1:right])
+    session.send("Space")
+    session.wait_for(box_shown, what="the error box again")
+    # Back on the box, the selection must be on Abort again for the callers.
+    session.type("a")
+    return " ".join(" ".join(inside).split())
+
+
+def answer_abort(session):
+    """Abort: the letter moves the selection to it, Enter chooses."""
+    session.type("a")
+    session.send("Enter")
+
+
+def answer_ignore(session):
+    """Ignore and its confirmation; returns once the confirmation closed."""
+    session.type("i")
+    session.send("Enter")
+    session.wait_for(CONFIRM)
+    session.type("y")
+    session.wait_for(lambda rows: not any(CONFIRM in row for row in rows),
+                     what="the confirmation closed")
+
+
+def ignore_every_box(session, done, limit=200, timeout=30):
+    """Answers "Ignore" to every error box until `done(rows)` holds or the
+    program ends. Returns (boxes, rows): each box as (code, its text) in
+    order, and the last screen."""
+    boxes = []
+    while True:
+        rows = session.wait_for(lambda r: box_shown(r) or done(r) or session.exited(),
+                                timeout=timeout, what="an error box or the end of the run")
+        if not box_shown(rows):
+            return boxes, rows
+        boxes.append((box_code(rows), box_text(rows)))
+        if len(boxes) > limit:
+            raise AssertionError("more than %d error boxes\n%s" % (limit, session.dump(rows)))
+        answer_ignore(session)
+
+
+def at_result(rows):
+    return rows[20].startswith(RESULT_PROMPT)
+
+
+def terminal_problems(session):
+    """What is wrong with the terminal the program left: [] when usable."""
+    state = session.terminal_after()
+    modes = set(re.split(r"[\s;]+", state["stty"]))
+    problems = ["mode %s not restored" % m for m in ("icanon", "echo", "icrnl", "opost")
+                if m not in modes]
+    if state["alternate_on"]:
+        problems.append("left on the alternate screen")
+    if not state["cursor_visible"]:
+        problems.append("cursor left hidden")
+    return problems
