@@ -62,10 +62,11 @@ for i in "${!targets[@]}"; do
     status=1
   fi
   # The executions of every process of the target, from their final
-  # statistics.
-  runs=$(cat "$out/$target/log" "$out/$target"/fuzz-*.log 2>/dev/null |
-         grep -Eo 'stat::number_of_executed_units: *[0-9]+' | grep -Eo '[0-9]+$' |
-         awk '{ s += $1 } END { print s + 0 }')
+  # statistics (with -jobs, the main log repeats what the workers' logs say).
+  logs=("$out/$target"/fuzz-*.log)
+  [[ -e ${logs[0]} ]] || logs=("$out/$target/log")
+  runs=$({ cat "${logs[@]}" | grep -Eo 'stat::number_of_executed_units: *[0-9]+' || true; } |
+         awk '{ s += $NF } END { print s + 0 }')
   findings=$(find "$out/$target/findings" -type f | wc -l)
   if [[ $findings -gt 0 ]]; then
     result=FAILED
