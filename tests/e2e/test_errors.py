@@ -376,6 +376,35 @@ class BrokenBaseMapTest(ErrorRunCase):
                             boxes = self.ignore_to_result(session)
                             self.check_ignored_run(session, boxes, IN_USE)
 
+    def test_overlay_held_by_another_program(self):
+        earlier = fx.dbf_bytes(fx.BASE_MAP_FIELDS, [fx.map_record(9, "Old", 0, 0)])
+        for answer in ("Abort", "Ignore"):
+            with self.subTest(answer=answer), self.session() as session:
+                self.put_inputs(session, fx.ris_export(["Nature"]))
+                session.put_file("overlay.dbf", earlier)
+                with ff.LockHolder(session.path("overlay.dbf")):
+                    start_past_banner(session)
+                    if answer == "Abort":
+                        rows = self.abort_at_first_box(session, IN_USE)
+                        self.assertIn("Operation: __DBCOPY", ff.box_text(rows))
+                        self.assertFalse(session.exists("overlay.txt"))
+                    else:
+                        boxes = self.ignore_to_result(session)
+                        # No copy, and every open of `overlay` fails the same
+                        # way; the area stays empty.
+                        self.assertEqual([(code, operation(text)) for code, text in boxes], [
+                            (IN_USE, "__DBCOPY"),
+                            (IN_USE, "DBUSEAREA"),
+                            (NO_TABLE, "DBEVAL"),
+                            (NO_TABLE, "DBCREATEIN"),
+                            (NO_TABLE, "DBSEEK"),
+                            (IN_USE, "DBUSEAREA"),
+                            (IN_USE, "DBUSEAREA"),
+                        ])
+                        self.assertEqual(overlay_lines(session), [HEADER_LINE])
+                        self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
+                self.assertEqual(session.read_file("overlay.dbf"), earlier)
+
 
 @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv to make files read-only")
 class ReadOnlyIndexTest(ErrorRunCase):
@@ -486,6 +515,72 @@ class FullFileSystemTest(ErrorRunCase):
                             "temp1.txt is not the export with one block cut short")
             journals = read_table(session, "journals.dbf")
             self.assertEqual([r["SO"] for r in journals], ["Nature", "Science"])
+
+    # The overlay file meets the full file system: a base map of many
+    # journals, so that "temp.txt" and "overlay.txt" take several pages. The
+    # run pauses at a box of the matching (a count too wide for `npubl`),
+    # after the last table file is made; the test then fills the file system
+    # so that "temp.txt" fits and "overlay.txt" gets one page.
+    MANY = [fx.map_record(1, "Nature", 0.1021, 0.2133)] + [
+        fx.map_record(n, "Journal of Unmatched Things %03d" % n, n / 1000, -n / 1000, cluster=n % 7 + 1)
+        for n in range(2, 160)]
+
+    def many_journals_map(self):
+        fields = [(n, k, 3 if n == "NPUBL" else w, d) for n, k, w, d in fx.BASE_MAP_FIELDS]
+        return base_map(fields, self.MANY)
+
+    def expected_temp_txt(self):
+        lines = [HEADER_LINE, matched_line(self.MANY[0], fx.number_text(math.log(1001) / math.log(4), 4))]
+        lines += [greyed_line(r) for r in self.MANY[1:]]
+        return "".join("\n" + line for line in lines).encode("ascii")
+
+    def run_to_full_overlay_file(self, session):
+        """Runs to the first box of the overlay file's copy; returns its screen."""
+        session.mount_tmpfs("4m")
+        self.put_inputs(session, fx.ris_export(["Nature"] * 1000, newline="\n"))
+        start_past_banner(session)
+        rows = ff.wait_for_box(session)
+        self.assertEqual((ff.box_code(rows), operation(ff.box_text(rows))), (OVERFLOW, "FIELDPUT"))
+        page = 4096
+        temp = len(self.expected_temp_txt())
+        room = (temp + page - 1) // page * page + page
+        stat = os.statvfs(session.folder)
+        session.put_file("filler.bin", b"\0" * (stat.f_bavail * stat.f_frsize - room))
+        answer_ignore(session)
+        rows = ff.wait_for_box(session)
+        self.assertEqual((ff.box_code(rows), operation(ff.box_text(rows))), (WRITE, "FWRITE"),
+                         session.dump(rows))
+        self.assertIn("Place: TARNWICK: overlay file", ff.box_text(rows))
+        return rows
+
+    def test_full_file_system_at_the_overlay_file_abort(self):
+        with self.session(self.many_journals_map()) as session:
+            self.run_to_full_overlay_file(session)
+            answer_abort(session)
+            self.assertEqual(session.wait_exit(), 2)
+            self.assertEqual(ff.terminal_problems(session), [])
+            self.assertEqual(session.read_file("temp.txt"), self.expected_temp_txt())
+            self.assertFalse(session.exists("Rao.txt"))
+
+    def test_full_file_system_at_the_overlay_file_ignore_goes_on(self):
+        with self.session(self.many_journals_map()) as session:
+            self.run_to_full_overlay_file(session)
+            os.unlink(session.path("filler.bin"))
+            answer_ignore(session)
+            self.assertEqual(self.ignore_to_result(session), [])
+            temp = self.expected_temp_txt()
+            self.assertEqual(session.read_file("temp.txt"), temp)
+            # The head (the first 10 bytes less the line break) and then
+            # blocks of 512 bytes: one block lost its end, and the copy went
+            # on with the next.
+            full = temp[1:]
+            copy = session.read_file("overlay.txt")
+            lost = len(full) - len(copy)
+            self.assertTrue(0 < lost < 512, lost)
+            self.assertTrue(any(copy == full[:end - lost] + full[end:]
+                                for end in range(9 + 512, len(full), 512)),
+                            "overlay.txt is not the overlay with one block cut short")
+            self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
 
 
 class ReadOnlyFilesTest(ErrorRunCase):
