@@ -1,7 +1,7 @@
 """Every run-time error path on the real binary in tmux: field overflows,
 missing fields, base maps that are no tables or are held by another program,
 index files that cannot be written, a full file system, read-only work and
-result files and a folder in place of the export.
+result files, an export that cannot be read and a folder in place of it.
 
 Each error is answered once with "Abort" (exit code 2, the terminal usable,
 no later step run) and once with "Ignore" (after its confirmation the run
@@ -659,6 +659,18 @@ class ReadOnlyFilesTest(ErrorRunCase):
                 self.assertEqual(session.read_file("Rao.txt"), earlier)
                 # The overlay file was finished before the result.
                 self.assertEqual(len(overlay_lines(session)), 4)
+
+    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
+    def test_scopus_ris_that_cannot_be_read(self):
+        with self.session(as_nobody=True) as session:
+            self.put_inputs(session, fx.ris_export(["Nature"]))
+            os.chmod(session.path("scopus.ris"), 0)
+            start_past_banner(session)
+            # It exists, so there is no retry prompt; the copy reads nothing.
+            self.assertEqual(self.ignore_to_result(session), [])
+            self.assertEqual(session.read_file("temp1.txt"), b"")
+            self.assertEqual(overlay_lines(session),
+                             [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
 
     def test_folder_named_scopus_ris(self):
         with self.session() as session:
