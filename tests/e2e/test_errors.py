@@ -17,7 +17,6 @@ import dbfread
 
 import e2e_fixtures as fx
 import fault_fixtures as ff
-import tmux_run
 from fault_fixtures import answer_abort, answer_ignore, ignore_every_box, start_past_banner
 
 # Codes of the runtime's errors, as the box's headline shows them.
