@@ -55,7 +55,20 @@ def box_text(rows):
 
 
 def can_run_as_nobody():
-    return os.geteuid() == 0 and shutil.which("setpriv") is not None
+    """Root with setpriv, and a binary that others may reach and run."""
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        return False
+    path = os.path.abspath(os.environ.get("TARNWICK_BINARY", ""))
+    if not os.path.isfile(path) or os.stat(path).st_mode & 0o005 != 0o005:
+        return False
+    folder = os.path.dirname(path)
+    while True:
+        if os.stat(folder).st_mode & 0o001 == 0:
+            return False
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return True
+        folder = parent
 
 
 def can_mount_tmpfs():
