@@ -93,9 +93,11 @@ class ErrorRunCase(unittest.TestCase):
         with ff.FaultSession(**kwargs) as session:
             session.base = base_map() if base is None else base
             yield session
-            if session.exists("tarnwick.dbf"):
-                self.assertEqual(session.read_file("tarnwick.dbf"), session.base,
-                                 "the base map changed")
+            # Every test puts the base map there; whatever the outcome it
+            # must still be there, byte for byte.
+            self.assertTrue(session.exists("tarnwick.dbf"), "the base map is gone")
+            self.assertEqual(session.read_file("tarnwick.dbf"), session.base,
+                             "the base map changed")
 
     def put_inputs(self, session, export):
         session.put_file("tarnwick.dbf", session.base)
