@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +18,13 @@ namespace platform {
 
 namespace {
 
-// Records held in memory at once. A table up to this size is read whole and
-// served from memory; a larger one is streamed in blocks of this size.
-constexpr size_t kWindowBytes = 16u << 20;
-// What a jump (a go-to, a walk in index order) reads of a large table.
+// A walk in physical order (and appending, and the pack) streams the table
+// through a window of this size, whatever the table's size.
+constexpr size_t kStreamBytes = 1u << 20;
+// The first jump (a go-to, a walk in index order, a seek) into a table up to
+// this size reads it whole, and later jumps are served from memory; a jump
+// into a larger table reads a small window.
+constexpr size_t kWholeBytes = 32u << 20;
 constexpr size_t kJumpBytes = 16u << 10;
 
 // Version bytes that other programs write and that we read with a warning.
@@ -246,7 +248,6 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus*
   table->fields_ = std::move(fields);
   table->byte31_ = fixed[31];
   std::memcpy(table->fixed_header_, fixed, 32);
-  table->window_.reserve(std::min(kWindowBytes, static_cast<size_t>(record_length) * count));
   *status = own ? DbfOpenStatus::kOk : DbfOpenStatus::kForeign;
   Register(table.get());
   return table;
@@ -294,11 +295,10 @@ int DbfTable::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i) {
     const std::string& n = fields_[i].name;
     if (n.size() != name.size()) continue;
+    // Field names are letters, digits and '_': folding a-z is enough.
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     bool same = true;
-    for (size_t k = 0; k < n.size() && same; ++k) {
-      same = std::toupper(static_cast<unsigned char>(n[k])) ==
-             std::toupper(static_cast<unsigned char>(name[k]));
-    }
+    for (size_t k = 0; k < n.size() && same; ++k) same = fold(n[k]) == fold(name[k]);
     if (same) return static_cast<int>(i);
   }
   return -1;
@@ -331,16 +331,17 @@ char* DbfTable::MutableRecord(long recno) {
 bool DbfTable::Load(long recno) {
   WriteWindow();
   const size_t length = static_cast<size_t>(record_length_);
-  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  auto records = [length](size_t bytes) { return static_cast<long>(std::max<size_t>(1, bytes / length)); };
+  const bool walk = win_count_ == 0 ? recno == 1 : recno == win_first_ + win_count_;
   long first = recno;
   long n;
-  if (count_ <= capacity) {
-    first = 1;  // the whole table fits: read it once
+  if (walk) {
+    n = std::min(records(kStreamBytes), count_ - recno + 1);  // read ahead
+  } else if (count_ <= records(kWholeBytes)) {
+    first = 1;  // jumps into a table that fits: read it whole, once
     n = count_;
-  } else if (win_count_ > 0 && recno == win_first_ + win_count_) {
-    n = std::min(capacity, count_ - recno + 1);  // a walk goes on: read ahead
   } else {
-    n = std::min(static_cast<long>(std::max<size_t>(1, kJumpBytes / length)), count_ - recno + 1);
+    n = std::min(records(kJumpBytes), count_ - recno + 1);
   }
   window_.resize(static_cast<size_t>(n) * length);
   win_first_ = first;
@@ -389,7 +390,7 @@ bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
 
 long DbfTable::Append() {
   const size_t length = static_cast<size_t>(record_length_);
-  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  const long capacity = static_cast<long>(std::max<size_t>(1, kStreamBytes / length));
   const long recno = count_ + 1;
   if (win_count_ == 0 || win_first_ + win_count_ != recno || win_count_ >= capacity) {
     WriteWindow();
@@ -416,7 +417,7 @@ void DbfTable::Pack() {
   if (fd_ < 0) return;
   WriteWindow();
   const size_t length = static_cast<size_t>(record_length_);
-  const long capacity = static_cast<long>(std::max<size_t>(1, kWindowBytes / length));
+  const long capacity = static_cast<long>(std::max<size_t>(1, kStreamBytes / length));
   long next = 1;  // where the next kept record goes
   for (long first = 1; first <= count_;) {
     long n = std::min(capacity, count_ - first + 1);
@@ -440,6 +441,7 @@ void DbfTable::Pack() {
   }
   count_ = disk_count_ = next - 1;
   window_.clear();
+  window_.shrink_to_fit();  // a table read whole before may be much smaller now
   win_first_ = 1;
   win_count_ = 0;
   if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0 && !quiet_) {

@@ -3,12 +3,13 @@
 // packing in place and the commit of the header fields.
 //
 // Records are reached through one window of consecutive records held in
-// memory. A table whose records fit in the window is read whole once; a
-// larger one is streamed (a sequential walk reads large blocks, a jump reads
-// a small one). Changed and appended records stay in the window and reach the
-// file when the window moves, on Flush and on Close; the header's record
-// count, date and byte 31 are committed on Flush and Close when anything was
-// written. Memory stays bounded by the window, whatever the table's size.
+// memory. A walk in physical order streams the table through a small window;
+// the first jump (a go-to, a walk in index order) into a table of moderate
+// size reads it whole, and a jump into a larger one reads a small window.
+// Changed and appended records stay in the window and reach the file when the
+// window moves, on Flush and on Close; the header's record count, date and
+// byte 31 are committed on Flush and Close when anything was written. Memory
+// stays bounded by the window, whatever the table's size.
 #ifndef TARNWICK_PLATFORM_DBF_TABLE_H_
 #define TARNWICK_PLATFORM_DBF_TABLE_H_
 

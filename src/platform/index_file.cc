@@ -56,28 +56,49 @@ void IndexFile::Clear() {
   recnos_.clear();
 }
 
+void IndexFile::Reserve(size_t entries) {
+  keys_.reserve(entries * static_cast<size_t>(key_length_));
+  recnos_.reserve(entries);
+}
+
 void IndexFile::Add(std::string_view key, long recno) {
-  keys_ += Fit(key);
+  const size_t length = static_cast<size_t>(key_length_);
+  const size_t n = std::min(key.size(), length);
+  keys_.append(key.data(), n);
+  keys_.append(length - n, ' ');
   recnos_.push_back(static_cast<uint32_t>(recno));
 }
 
 void IndexFile::Sort() {
+  // Entries differ at least in their record numbers, so any sort gives the
+  // one order.
   std::vector<uint32_t> order(recnos_.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
     int c = CompareBytes(Key(a), Key(b));
     return c != 0 ? c < 0 : recnos_[a] < recnos_[b];
   });
-  std::string keys;
-  keys.reserve(keys_.size());
-  std::vector<uint32_t> recnos;
-  recnos.reserve(recnos_.size());
-  for (uint32_t i : order) {
-    keys += Key(i);
-    recnos.push_back(recnos_[i]);
+  // Entry order[i] goes to place i. Following each cycle of that permutation
+  // moves every entry once with one entry of room, so the keys are never held
+  // twice.
+  const size_t length = static_cast<size_t>(key_length_);
+  std::string key(length, ' ');
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    key.assign(Key(i));
+    uint32_t recno = recnos_[i];
+    size_t j = i;
+    for (;;) {
+      size_t from = order[j];
+      order[j] = static_cast<uint32_t>(j);
+      if (from == i) break;
+      keys_.replace(j * length, length, Key(from));
+      recnos_[j] = recnos_[from];
+      j = from;
+    }
+    keys_.replace(j * length, length, key);
+    recnos_[j] = recno;
   }
-  keys_ = std::move(keys);
-  recnos_ = std::move(recnos);
 }
 
 size_t IndexFile::Find(std::string_view key, long recno) const {

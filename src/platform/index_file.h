@@ -39,6 +39,7 @@ class IndexFile {
 
   // Building: Clear, Add every record's key in any order, then Sort.
   void Clear();
+  void Reserve(size_t entries);
   void Add(std::string_view key, long recno);
   void Sort();
 

@@ -173,6 +173,7 @@ struct WorkArea::State {
   // Fills the index from every record, deleted ones included.
   void BuildIndex() {
     index->Clear();
+    index->Reserve(static_cast<size_t>(table->record_count()));
     for (long r = 1; r <= table->record_count(); ++r) index->Add(key->Evaluate(table->Record(r)), r);
     index->Sort();
     index_pos = kNoEntry;
@@ -648,12 +649,15 @@ void WorkArea::AppendSdf(std::string_view file_name) {
       const DbfField& f = fields[i];
       size_t width = static_cast<size_t>(f.width) + (i + 1 == fields.size() ? 50 : 0);
       std::string_view value(text.data() + at, width);
-      at += width;
       if (IsNumeric(f)) {
         PutNumber(record + f.offset, f, Val(value), "__DBAPPSDF");
       } else {
-        PutCharacter(record + f.offset, f, value, "__DBAPPSDF");
+        // Past the line's end there are only the blanks of the fill, which
+        // storing the value pads with anyway: leave them out.
+        PutCharacter(record + f.offset, f, value.substr(0, length > at ? length - at : 0),
+                     "__DBAPPSDF");
       }
+      at += width;
       record = table->MutableRecord(recno);  // an error box may have run
     }
     if (s.index) {
