@@ -17,11 +17,14 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-bench}
 work=${2:-${TMPDIR:-/tmp}/tarnwick-bench}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 
-cmake --build "$build" --target make_inputs pipeline step_bench >/dev/null
-bin=$build/bench
 mkdir -p "$work"
+if ! cmake --build "$build" --target make_inputs pipeline step_bench >"$work/build.log" 2>&1; then
+  cat "$work/build.log"
+  exit 1
+fi
+bin=$build/bench
 
 now() { date +%s.%N; }
 # Seconds since $1.
