@@ -30,6 +30,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base_map_table.h"
 #include "platform/work_areas.h"
 
 namespace {
@@ -178,37 +179,11 @@ std::vector<Journal> MakeJournals(int count, Random& random) {
   return journals;
 }
 
-struct FieldSpec {
-  const char* name;
-  const char* type;
-  int width;
-  int decimals;
-};
-
-constexpr FieldSpec kMapFields[] = {
-    {"ID", "N", 6, 0},      {"TITLE", "C", 200, 0}, {"CITEDJ", "C", 40, 0},
-    {"X", "N", 9, 4},       {"Y", "N", 9, 4},       {"WEIGHT", "N", 7, 4},
-    {"NPUBL", "N", 6, 0},   {"CLUSTER", "N", 5, 0}, {"BLONDEL", "N", 5, 0},
-    {"RED", "N", 3, 0},     {"GREEN", "N", 3, 0},   {"BLUE", "N", 3, 0},
-};
-
 // Writes "tarnwick.dbf" in the current folder with the runtime's tables.
 bool WriteBaseMap(const std::vector<Journal>& journals, Random& random) {
-  const char* kStructure = "mkstruct";
   platform::WorkAreas areas;
   platform::WorkArea& area = areas.Select(1);
-  if (!area.CreateStructure(kStructure)) return false;
-  for (const FieldSpec& spec : kMapFields) {
-    area.Append();
-    area.Replace("field_name", spec.name);
-    area.Replace("field_type", spec.type);
-    area.Replace("field_len", static_cast<double>(spec.width));
-    area.Replace("field_dec", static_cast<double>(spec.decimals));
-  }
-  bool created = area.CreateFrom("tarnwick", kStructure);
-  std::error_code ignored;
-  std::filesystem::remove(std::string(kStructure) + ".dbf", ignored);
-  if (!created) return false;
+  if (!tools::CreateBaseMapTable(area, "tarnwick")) return false;
   long id = 0;
   for (const Journal& j : journals) {
     area.Append();
