@@ -72,18 +72,9 @@ TEST(Dbfread, TablesWeWriteReadBackIdentically) {
   ScriptedErrors errors;
   {
     WorkArea area;
-    ASSERT_TRUE(area.CreateStructure("temp"));
-    for (auto [name, type, length, decimals] :
-         std::vector<std::tuple<const char*, const char*, int, int>>{
-             {"title", "c", 44, 1}, {"weight", "n", 7, 4}, {"npubl", "n", 6, 0}, {"when", "d", 0, 0},
-             {"flag", "l", 0, 0}}) {
-      area.Append();
-      area.Replace("field_name", name);
-      area.Replace("field_type", type);
-      area.Replace("field_len", length);
-      area.Replace("field_dec", decimals);
-    }
-    ASSERT_TRUE(area.CreateFrom("map", "temp"));
+    ASSERT_TRUE(CreateTable(area, "map",
+                            {{"title", "c", 44, 1}, {"weight", "n", 7, 4}, {"npubl", "n", 6, 0},
+                             {"when", "d", 0, 0}, {"flag", "l", 0, 0}}));
     const char* titles[] = {"Nature", "Cell", "Science", "\xc3\x96kologie", "Zoology"};
     for (int i = 0; i < 5; ++i) {
       area.Append();

@@ -2,7 +2,6 @@
 // fields (306), the blank record after the end of the table.
 #include <gtest/gtest.h>
 
-#include <tuple>
 
 #include "platform/error_box.h"
 #include "platform/work_areas.h"
@@ -19,17 +18,7 @@ using testing_support::ScriptedErrors;
 class FieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(area.CreateStructure("temp"));
-    for (auto [name, type, length, decimals] :
-         std::vector<std::tuple<const char*, const char*, int, int>>{
-             {"name", "c", 5, 0}, {"n3", "n", 3, 0}, {"n74", "N", 7, 4}, {"n52", "n", 5, 2}}) {
-      area.Append();
-      area.Replace("field_name", name);
-      area.Replace("field_type", type);
-      area.Replace("field_len", length);
-      area.Replace("field_dec", decimals);
-    }
-    ASSERT_TRUE(area.CreateFrom("t", "temp"));
+    ASSERT_TRUE(CreateTable(area, "t", {{"name", "c", 5}, {"n3", "n", 3}, {"n74", "N", 7, 4}, {"n52", "n", 5, 2}}));
     area.Append();
   }
   ScratchDir dir;

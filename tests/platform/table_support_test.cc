@@ -13,14 +13,14 @@ std::string ConformanceDir() {
   return std::filesystem::is_directory(dir) ? dir.string() : "";
 }
 
-bool CreateTable(platform::WorkArea& area, const std::string& name,
-                 const std::vector<std::tuple<std::string, std::string, int>>& fields) {
+bool CreateTable(platform::WorkArea& area, const std::string& name, const std::vector<TableField>& fields) {
   if (!area.CreateStructure("temp")) return false;
-  for (const auto& [field_name, type, length] : fields) {
+  for (const TableField& field : fields) {
     area.Append();
-    area.Replace("field_name", field_name);
-    area.Replace("field_type", type);
-    area.Replace("field_len", static_cast<double>(length));
+    area.Replace("field_name", field.name);
+    area.Replace("field_type", field.type);
+    area.Replace("field_len", static_cast<double>(field.length));
+    if (field.decimals != 0) area.Replace("field_dec", static_cast<double>(field.decimals));
   }
   return area.CreateFrom(name, "temp");
 }

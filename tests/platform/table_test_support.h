@@ -14,8 +14,13 @@ std::string ConformanceDir();
 
 // Builds a table the way the program defines one: a structure table "temp"
 // with one record per (name, type, length), then the table from it.
-bool CreateTable(platform::WorkArea& area, const std::string& name,
-                 const std::vector<std::tuple<std::string, std::string, int>>& fields);
+struct TableField {
+  std::string name;
+  std::string type;
+  int length;
+  int decimals = 0;
+};
+bool CreateTable(platform::WorkArea& area, const std::string& name, const std::vector<TableField>& fields);
 
 // Byte positions where two table files differ, leaving out the date (bytes 1
 // to 3) and byte 31; empty when they agree.
