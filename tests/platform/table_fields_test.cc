@@ -2,7 +2,6 @@
 // fields (306), the blank record after the end of the table.
 #include <gtest/gtest.h>
 
-
 #include "platform/error_box.h"
 #include "platform/work_areas.h"
 #include "table_test_support.h"

@@ -1,7 +1,6 @@
 // The helpers declared in table_test_support.h (kept in a file the test
 // build picks up).
 #include <filesystem>
-#include <tuple>
 
 #include "table_test_support.h"
 
