@@ -110,6 +110,14 @@ def map_record(id_, title, x, y, citedj=None, weight=0.5, npubl=9,
             cluster, blondel, rgb[0], rgb[1], rgb[2]]
 
 
+def nature_and_science_map():
+    """A base map of two journals, for runs that only need one to exist."""
+    return dbf_bytes(BASE_MAP_FIELDS, [
+        map_record(1, "Nature", 0.1021, 0.2133),
+        map_record(2, "Science", -0.4312, 0.6678),
+    ])
+
+
 def ris_export(titles, tag="JF  - ", newline="\r\n", bom=False):
     """An export with one record per title, in the given order."""
     parts = []

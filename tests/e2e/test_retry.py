@@ -12,13 +12,6 @@ FIELD_ROW, FIELD_COL = 11, 25
 NO_MAP_TEXT = " There is no file tarnwick.dbf."
 
 
-def small_base_map():
-    return fx.dbf_bytes(fx.BASE_MAP_FIELDS, [
-        fx.map_record(1, "Nature", 0.1021, 0.2133),
-        fx.map_record(2, "Science", -0.4312, 0.6678),
-    ])
-
-
 class RetryPromptTest(unittest.TestCase):
 
     def start_at_prompt(self, session):
@@ -57,7 +50,7 @@ class RetryPromptTest(unittest.TestCase):
     def test_n_or_N_ends_the_run_writing_nothing(self):
         for answer in ("n", "N"):
             with self.subTest(answer=answer), tmux_run.Session() as session:
-                session.put_file("tarnwick.dbf", small_base_map())
+                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
                 before = session.read_file("tarnwick.dbf")
                 self.start_at_prompt(session)
                 session.type(answer)

@@ -17,13 +17,6 @@ LONG_LINE_EXPORT = (b"TY  - JOUR\r\nTI  - A long abstract\r\nAB  - " + b"x" * 29
                     b"\r\nJF  - Nature\r\nER  - \r\n\r\n")
 
 
-def base_map():
-    return fx.dbf_bytes(fx.BASE_MAP_FIELDS, [
-        fx.map_record(1, "Nature", 0.1021, 0.2133),
-        fx.map_record(2, "Science", -0.4312, 0.6678),
-    ])
-
-
 class TerminalTest(unittest.TestCase):
 
     def assert_terminal_usable(self, session):
@@ -35,7 +28,7 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(state["cursor_visible"], "the cursor is left hidden")
 
     def start_to_error_box(self, session):
-        session.put_file("tarnwick.dbf", base_map())
+        session.put_file("tarnwick.dbf", fx.nature_and_science_map())
         session.put_file("scopus.ris", LONG_LINE_EXPORT)
         session.start()
         session.wait_for_row(24, WAIT_PROMPT, start=0)
@@ -64,7 +57,7 @@ class TerminalTest(unittest.TestCase):
             # No later step ran.
             for name in ("overlay.dbf", "overlay.txt", "temp.txt", "Rao.txt"):
                 self.assertFalse(session.exists(name), name)
-            self.assertEqual(session.read_file("tarnwick.dbf"), base_map())
+            self.assertEqual(session.read_file("tarnwick.dbf"), fx.nature_and_science_map())
 
     def test_ignore_lets_the_run_go_on(self):
         with tmux_run.Session() as session:
