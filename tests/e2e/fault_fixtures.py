@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import tmux_run
-from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+from tmux_run import RESULT_PROMPT
 
 CONFIRM = "Ignore the error and go on? (Y/N)"
 CHOICES = " Abort  Ignore "
@@ -174,8 +174,7 @@ class LockHolder:
 
 def start_past_banner(session):
     session.start()
-    session.wait_for_row(24, WAIT_PROMPT, start=0)
-    session.send("Enter")
+    session.pass_banner()
 
 
 def wait_for_box(session, timeout=tmux_run.DEFAULT_TIMEOUT):

@@ -8,7 +8,7 @@ import unittest
 
 import tmux_run
 from test_real_export import RealExportCase, make_base_map, read_export
-from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+from tmux_run import RESULT_PROMPT
 
 FULL_EXPORT = "fixtures/real/scopus-2023-biodiversity.ris"
 CONFIRM = "Ignore the error and go on? (Y/N)"
@@ -48,8 +48,7 @@ class FullExportTest(RealExportCase):
             session.put_file("tarnwick.dbf", base_map)
             session.put_file("scopus.ris", export)
             session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-            session.send("Enter")
+            session.pass_banner()
             boxes = 0
             while True:
                 rows = session.wait_for(

@@ -18,8 +18,7 @@ class MissingBaseMapTest(unittest.TestCase):
 
     def run_to_message(self, session):
         session.start()
-        session.wait_for_row(24, WAIT_PROMPT, start=0)
-        session.send("Enter")
+        session.pass_banner()
         session.wait_for_row(10, FIRST.rstrip(), start=10)
         return session.wait_for_row(12, WAIT_PROMPT, start=0)
 

@@ -13,7 +13,7 @@ import dbfread
 
 import e2e_fixtures as fx
 import tmux_run
-from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+from tmux_run import RESULT_PROMPT
 
 EXPORT = "fixtures/real/scopus-2023-biodiversity-source-titles.ris"
 TAG = b"T2  - "
@@ -170,8 +170,7 @@ class SourceTitlesExportTest(RealExportCase):
             session.put_file("tarnwick.dbf", base_map)
             session.put_file("scopus.ris", export)
             session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-            session.send("Enter")
+            session.pass_banner()
             rows = session.wait_for_row(20, RESULT_PROMPT, start=0, timeout=60)
             session.send("Enter")
             self.assertEqual(session.wait_exit(), 0)

@@ -11,7 +11,7 @@ import dbfread
 
 import e2e_fixtures as fx
 import tmux_run
-from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+from tmux_run import RESULT_PROMPT
 
 HEADER = fx.OVERLAY_HEADER
 Run = collections.namedtuple("Run", "rows files overlay")
@@ -38,8 +38,7 @@ class WholeRunTest(unittest.TestCase):
             session.put_file("tarnwick.dbf", base_map)
             session.put_file("scopus.ris", export)
             session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-            session.send("Enter")
+            session.pass_banner()
             rows = session.wait_for_row(20, RESULT_PROMPT, start=0, timeout=60)
             self.assertEqual(session.cursor(), (20, len(RESULT_PROMPT)), session.dump())
             self.assert_result_screen(rows, session)

@@ -17,8 +17,7 @@ class RetryPromptTest(unittest.TestCase):
     def start_at_prompt(self, session):
         """Starts the run and answers the banner; returns the prompt's rows."""
         session.start()
-        session.wait_for_row(24, WAIT_PROMPT, start=0)
-        session.send("Enter")
+        session.pass_banner()
         session.wait_for_row(10, TEXT, start=10)
         session.wait_for_row(11, QUESTION, start=10)
         session.wait_for_cursor(FIELD_ROW, FIELD_COL)
@@ -111,8 +110,7 @@ class RetryPromptTest(unittest.TestCase):
         with tmux_run.Session() as session:
             session.put_file("scopus.ris", fx.ris_export(["Nature"]))
             session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-            session.send("Enter")
+            session.pass_banner()
             rows = session.wait_for_row(10, NO_MAP_TEXT, start=10)
             self.assertFalse(any(TEXT in row for row in rows), session.dump(rows))
             session.send("Enter")

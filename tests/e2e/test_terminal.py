@@ -31,8 +31,7 @@ class TerminalTest(unittest.TestCase):
         session.put_file("tarnwick.dbf", fx.nature_and_science_map())
         session.put_file("scopus.ris", LONG_LINE_EXPORT)
         session.start()
-        session.wait_for_row(24, WAIT_PROMPT, start=0)
-        session.send("Enter")
+        session.pass_banner()
         rows = session.wait_for(CHOICES, what="the run-time error box")
         self.assertTrue(any("/205" in row for row in rows), session.dump(rows))
 
@@ -40,8 +39,7 @@ class TerminalTest(unittest.TestCase):
         with tmux_run.Session() as session:
             session.put_file("scopus.ris", fx.ris_export(["Nature"]))
             session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-            session.send("Enter")
+            session.pass_banner()
             session.wait_for_row(12, WAIT_PROMPT, start=0)
             session.send("Enter")
             self.assertEqual(session.wait_exit(), 0)

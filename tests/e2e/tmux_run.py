@@ -248,6 +248,12 @@ class Session:
                              what="%r on row %d%s" % (text, number,
                                                        "" if start is None else " at column %d" % start))
 
+    def pass_banner(self):
+        """Waits for the banner's prompt on the last row of 80 x 25 and
+        answers it with Enter."""
+        self.wait_for_row(24, WAIT_PROMPT, start=0)
+        self.send("Enter")
+
     def wait_for_cursor(self, row, col, timeout=DEFAULT_TIMEOUT):
         deadline = time.monotonic() + timeout
         while self.cursor() != (row, col):
