@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -112,16 +114,50 @@ void Console::QQOut(std::string_view text) {
   alternate_.Text(text);
 }
 
+Key Console::NextKey(const std::function<void()>& redraw) {
+  for (;;) {
+    Key key = terminal_->ReadKey();
+    if (key.kind == Key::Kind::kInputEnded) EndForLostInput();
+    if (key.kind != Key::Kind::kResize) return key;
+    FitToTerminal();
+    if (redraw) {
+      redraw();
+    } else {
+      Refresh();
+    }
+  }
+}
+
+void Console::FitToTerminal() {
+  const int rows = terminal_->rows(), cols = terminal_->cols();
+  if (rows == screen_.rows() && cols == screen_.cols()) return;
+  const int dropped = screen_.Resize(rows, cols);
+  std::vector<StyledSpan> kept;
+  for (StyledSpan span : spans_) {
+    span.row -= dropped;
+    span.len = std::min(span.len, screen_.cols() - span.col);
+    if (span.row >= 0 && span.row < screen_.rows() && span.len > 0) kept.push_back(span);
+  }
+  spans_ = std::move(kept);
+}
+
+void Console::EndForLostInput() {
+  Shutdown();
+  std::fprintf(stderr, "tarnwick: the keyboard input ended (end of file or hang-up); the run stopped\n");
+  std::fflush(nullptr);
+  std::exit(1);
+}
+
 Key Console::Wait() {
   QOut("Press any key to continue ... ");
   for (;;) {
-    Key key = terminal_->ReadKey();
+    Key key = NextKey();
     QQOut(KeyName(key));
     if (key.kind != Key::Kind::kFunction) return key;
   }
 }
 
-Key Console::InKey() { return terminal_->ReadKey(); }
+Key Console::InKey() { return NextKey(); }
 
 void Console::Shutdown() {
   if (shut_down_) return;

@@ -4,6 +4,7 @@
 #ifndef TARNWICK_PLATFORM_CONSOLE_H_
 #define TARNWICK_PLATFORM_CONSOLE_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,15 @@ class Console {
 
  private:
   void Refresh();
+  // The next key of the terminal. A resize makes the screen the terminal's
+  // new size and draws it again (through `redraw` when given); the end of
+  // the input ends the run.
+  Key NextKey(const std::function<void()>& redraw = {});
+  // Makes the screen model (and the styled spans) the terminal's size.
+  void FitToTerminal();
+  // The input is gone: the terminal is restored and the process ends with
+  // exit code 1.
+  [[noreturn]] void EndForLostInput();
   // Screen-model writes that keep the styled spans in step with the cells:
   // spans scroll with the screen and are dropped where text overwrites them.
   void ScreenWrite(std::string_view text);
@@ -78,9 +88,12 @@ class Console {
   void DropSpans(int top, int left, int bottom, int right);
   void SetSpan(const StyledSpan& span);
   // The error box's parts (error_box_view.cc).
+  // `draw_under` draws the error box again, under the confirmation or the
+  // information box, after a resize.
   void DrawErrorBox(const RuntimeError& error, int selected);
-  bool ConfirmIgnore();
-  void ShowInfoBox(const std::string& title, const std::vector<std::string>& lines);
+  bool ConfirmIgnore(const std::function<void()>& draw_under);
+  void ShowInfoBox(const std::string& title, const std::vector<std::string>& lines,
+                   const std::function<void()>& draw_under);
   void DrawFrame(int top, int left, int height, int width, const std::string& title);
 
   std::unique_ptr<Terminal> terminal_;

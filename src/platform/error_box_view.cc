@@ -38,6 +38,29 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   return lines;
 }
 
+// The width of a row of choices, each with a blank on either side.
+int RowWidth(const std::vector<int>& row) {
+  int total = 0;
+  for (int i : row) total += static_cast<int>(std::string(kChoices[i]).size()) + 2;
+  return total;
+}
+
+// The choices in rows of at most `width` columns: one row where they fit,
+// as on a screen of 80 columns, and as many as needed on a narrow one.
+std::vector<std::vector<int>> ChoiceRows(int width) {
+  std::vector<std::vector<int>> rows(1);
+  for (int i = 0; i < static_cast<int>(kChoices.size()); ++i) {
+    std::vector<int> longer = rows.back();
+    longer.push_back(i);
+    if (!rows.back().empty() && RowWidth(longer) > width) {
+      rows.push_back({i});
+    } else {
+      rows.back() = longer;
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 void Console::DrawFrame(int top, int left, int height, int width, const std::string& title) {
@@ -63,7 +86,11 @@ void Console::DrawErrorBox(const RuntimeError& error, int selected) {
       "Operation: " + error.operation,
       "Place: " + error.place,
   };
-  const int height = static_cast<int>(lines.size()) + 4;
+  const std::vector<std::vector<int>> choice_rows = ChoiceRows(width - 2);
+  const int choice_count = static_cast<int>(choice_rows.size());
+  // A blank row between the text and the choices where the screen has room.
+  const int gap = static_cast<int>(lines.size()) + choice_count + 3 <= screen_.rows() ? 1 : 0;
+  const int height = static_cast<int>(lines.size()) + gap + choice_count + 2;
   const int top = std::max((screen_.rows() - height) / 2, 0);
   const int left = std::max((screen_.cols() - width) / 2, 0);
   DrawFrame(top, left, height, width, "Error");
@@ -71,36 +98,43 @@ void Console::DrawErrorBox(const RuntimeError& error, int selected) {
     screen_.Put(top + 1 + static_cast<int>(i), left + 2, lines[i].substr(0, text_width));
   }
 
-  // The choices, centred on the row above the bottom border.
-  int total = 0;
-  for (const char* choice : kChoices) total += static_cast<int>(std::string(choice).size()) + 2;
-  const int row = top + height - 2;
-  int col = left + std::max((width - total) / 2, 1);
-  int cursor_col = col;
-  for (int i = 0; i < static_cast<int>(kChoices.size()); ++i) {
-    const std::string label = std::string(" ") + kChoices[i] + " ";
-    screen_.Put(row, col, label);
-    if (i == selected) {
-      SetSpan({row, col, static_cast<int>(label.size()), CellStyle::kBoxSelected});
-      cursor_col = col + 1;
+  // The choices, each row centred, on the rows above the bottom border.
+  int cursor_row = top + height - 1 - choice_count, cursor_col = left + 1;
+  for (int r = 0; r < choice_count; ++r) {
+    const int row = top + height - 1 - choice_count + r;
+    int col = left + std::max((width - RowWidth(choice_rows[r])) / 2, 1);
+    for (int i : choice_rows[r]) {
+      const std::string label = std::string(" ") + kChoices[i] + " ";
+      screen_.Put(row, col, label);
+      if (i == selected) {
+        SetSpan({row, col, static_cast<int>(label.size()), CellStyle::kBoxSelected});
+        cursor_row = row;
+        cursor_col = col + 1;
+      }
+      col += static_cast<int>(label.size());
     }
-    col += static_cast<int>(label.size());
   }
-  screen_.SetPos(row, std::min(cursor_col, screen_.cols() - 1));
+  screen_.SetPos(cursor_row, std::min(cursor_col, screen_.cols() - 1));
   Refresh();
 }
 
-bool Console::ConfirmIgnore() {
+bool Console::ConfirmIgnore(const std::function<void()>& draw_under) {
   const std::string question = "Ignore the error and go on? (Y/N)";
-  const int width = std::min(static_cast<int>(question.size()) + 4, screen_.cols());
-  const int top = std::max((screen_.rows() - 3) / 2, 0);
-  const int left = std::max((screen_.cols() - width) / 2, 0);
-  DrawFrame(top, left, 3, width, "");
-  screen_.Put(top + 1, left + 2, question.substr(0, std::max(width - 4, 0)));
-  screen_.SetPos(top + 1, std::min(left + width - 2, screen_.cols() - 1));
-  Refresh();
+  auto draw = [&] {
+    const int width = std::min(static_cast<int>(question.size()) + 4, screen_.cols());
+    const int top = std::max((screen_.rows() - 3) / 2, 0);
+    const int left = std::max((screen_.cols() - width) / 2, 0);
+    DrawFrame(top, left, 3, width, "");
+    screen_.Put(top + 1, left + 2, question.substr(0, std::max(width - 4, 0)));
+    screen_.SetPos(top + 1, std::min(left + width - 2, screen_.cols() - 1));
+    Refresh();
+  };
+  draw();
   for (;;) {
-    const Key key = terminal_->ReadKey();
+    const Key key = NextKey([&] {
+      draw_under();
+      draw();
+    });
     if (key.kind == Key::Kind::kEsc) return false;
     if (key.kind != Key::Kind::kChar) continue;
     if (key.ch == 'y' || key.ch == 'Y') return true;
@@ -108,27 +142,34 @@ bool Console::ConfirmIgnore() {
   }
 }
 
-void Console::ShowInfoBox(const std::string& title, const std::vector<std::string>& lines) {
-  const int width = std::min(kBoxWidth, screen_.cols());
-  const int text_width = std::max(width - 4, 1);
-  std::vector<std::string> shown;
-  for (const auto& line : lines) {
-    for (auto& piece : Wrap(line, text_width)) shown.push_back(piece);
-  }
-  shown.push_back("");
-  shown.push_back("Press any key");
-  const int max_lines = std::max(screen_.rows() - 2, 1);
-  if (static_cast<int>(shown.size()) > max_lines) shown.erase(shown.begin(), shown.end() - max_lines);
-  const int height = static_cast<int>(shown.size()) + 2;
-  const int top = std::max((screen_.rows() - height) / 2, 0);
-  const int left = std::max((screen_.cols() - width) / 2, 0);
-  DrawFrame(top, left, height, width, title);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    screen_.Put(top + 1 + static_cast<int>(i), left + 2, shown[i]);
-  }
-  screen_.SetPos(top + height - 2, std::min(left + 2 + 13, screen_.cols() - 1));
-  Refresh();
-  terminal_->ReadKey();
+void Console::ShowInfoBox(const std::string& title, const std::vector<std::string>& lines,
+                          const std::function<void()>& draw_under) {
+  auto draw = [&] {
+    const int width = std::min(kBoxWidth, screen_.cols());
+    const int text_width = std::max(width - 4, 1);
+    std::vector<std::string> shown;
+    for (const auto& line : lines) {
+      for (auto& piece : Wrap(line, text_width)) shown.push_back(piece);
+    }
+    shown.push_back("");
+    shown.push_back("Press any key");
+    const int max_lines = std::max(screen_.rows() - 2, 1);
+    if (static_cast<int>(shown.size()) > max_lines) shown.erase(shown.begin(), shown.end() - max_lines);
+    const int height = static_cast<int>(shown.size()) + 2;
+    const int top = std::max((screen_.rows() - height) / 2, 0);
+    const int left = std::max((screen_.cols() - width) / 2, 0);
+    DrawFrame(top, left, height, width, title);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      screen_.Put(top + 1 + static_cast<int>(i), left + 2, shown[i]);
+    }
+    screen_.SetPos(top + height - 2, std::min(left + 2 + 13, screen_.cols() - 1));
+    Refresh();
+  };
+  draw();
+  NextKey([&] {
+    draw_under();
+    draw();
+  });
 }
 
 ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
@@ -140,18 +181,23 @@ ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
   }
   const Screen saved_screen = screen_;
   const std::vector<StyledSpan> saved_spans = spans_;
+  // The screen under the box, at the terminal's size of the moment.
   auto put_back = [&] {
     screen_ = saved_screen;
     spans_ = saved_spans;
+    FitToTerminal();
   };
 
   const int count = static_cast<int>(kChoices.size());
   int selected = kAbortChoice;
   ErrorChoice result = ErrorChoice::kAbort;
-  for (bool done = false; !done;) {
+  auto draw_box = [&] {
     put_back();
     DrawErrorBox(error, selected);
-    const Key key = terminal_->ReadKey();
+  };
+  for (bool done = false; !done;) {
+    draw_box();
+    const Key key = NextKey(draw_box);
     int chosen = -1;
     switch (key.kind) {
       case Key::Kind::kLeft:
@@ -190,24 +236,24 @@ ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
         done = true;
         break;
       case kIgnoreChoice:
-        if (ConfirmIgnore()) {
+        if (ConfirmIgnore(draw_box)) {
           result = ErrorChoice::kIgnore;
           done = true;
         }
         break;
       case kCallstack:
-        ShowInfoBox("Callstack", {"Called from: " + error.place, "Operation: " + error.operation});
+        ShowInfoBox("Callstack", {"Called from: " + error.place, "Operation: " + error.operation}, draw_box);
         break;
       case kDebug:
         ShowInfoBox("Debug", {"No debugger is available in this program.",
-                              "Place: " + error.place, "Operation: " + error.operation});
+                              "Place: " + error.place, "Operation: " + error.operation}, draw_box);
         break;
       case kPrint:
-        ShowInfoBox("Print", {"No printer is available; nothing was printed."});
+        ShowInfoBox("Print", {"No printer is available; nothing was printed."}, draw_box);
         break;
       case kErrormessage:
         ShowInfoBox("Errormessage", {Headline(error) + "  " + error.description,
-                                     "Operation: " + error.operation, "Place: " + error.place});
+                                     "Operation: " + error.operation, "Place: " + error.place}, draw_box);
         break;
       default:
         break;

@@ -16,6 +16,8 @@ struct Key {
     kCtrlW, kCtrlY, kCtrlU, kCtrlT,
     kFunction,  // F1..F12 (`number`), with `modifier`
     kOther,     // any other key (`name` says which)
+    kResize,      // not a key: the terminal changed its size
+    kInputEnded,  // not a key: the input is gone (end of file, hang-up)
   };
   enum class Modifier { kNone, kShift, kCtrl, kAlt };
 

@@ -1,8 +1,8 @@
 #include "platform/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace platform {
 
@@ -31,13 +31,15 @@ std::string NumberDigits(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) return std::string(std::isnan(value) ? "NaN" : "Inf");
   double whole = ScaledRounded(value, decimals);
+  // Written and read without the C library's locale: the digits and the
+  // point are the same whatever the user's LC_NUMERIC says.
   std::string digits;
   if (whole < 9.0e18) {
     digits = std::to_string(static_cast<std::uint64_t>(whole));
   } else {
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", whole);
-    digits = buf;
+    auto written = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    digits.assign(buf, written.ptr);
   }
   if (decimals > 0) {
     if (digits.size() <= static_cast<size_t>(decimals))
@@ -83,7 +85,12 @@ double Val(std::string_view text) {
     }
   }
   if (number.empty() || number == ".") return 0;
-  double v = std::strtod(number.c_str(), nullptr);
+  double v = 0;
+  auto read = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::fixed);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Too large for a double is infinite; too small is zero.
+    v = number.find_first_of("123456789") < number.find('.') ? HUGE_VAL : 0;
+  }
   return negative ? -v : v;
 }
 

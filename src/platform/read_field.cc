@@ -41,7 +41,7 @@ void Console::ReadField(int row, int col, std::string& value) {
   draw(buffer, CellStyle::kActiveField);
 
   for (;;) {
-    const Key key = terminal_->ReadKey();
+    const Key key = NextKey([&] { draw(buffer, CellStyle::kActiveField); });
     bool ends = false;
     switch (key.kind) {
       case Key::Kind::kChar:

@@ -41,6 +41,20 @@ void Screen::Put(int row, int col, std::string_view text) {
   }
 }
 
+int Screen::Resize(int rows, int cols) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  const int dropped = std::max(row_ - (rows - 1), 0);
+  cells_.erase(cells_.begin(), cells_.begin() + dropped);
+  cells_.resize(rows, std::string(cols, ' '));
+  for (auto& line : cells_) line.resize(cols, ' ');
+  rows_ = rows;
+  cols_ = cols;
+  row_ -= dropped;
+  col_ = std::min(col_, cols_ - 1);
+  return dropped;
+}
+
 void Screen::NewLine() {
   col_ = 0;
   if (row_ == rows_ - 1) {

@@ -33,6 +33,12 @@ class Screen {
   // cursor does not move and nothing wraps or scrolls (fields, boxes).
   void Put(int row, int col, std::string_view text);
 
+  // Gives the screen a new size: columns are cut or padded with blanks on
+  // the right; rows are added or removed at the bottom, except that rows
+  // leave at the top when the cursor's row would fall off. Returns how many
+  // rows left at the top.
+  int Resize(int rows, int cols);
+
   char At(int row, int col) const { return cells_[row][col]; }
   // One row as text, trailing blanks kept (cols bytes).
   const std::string& Row(int row) const { return cells_[row]; }

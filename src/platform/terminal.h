@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,14 @@ struct StyledSpan {
 class Terminal {
  public:
   virtual ~Terminal() = default;
+  // The current size; it changes when the terminal is resized.
   virtual int rows() const = 0;
   virtual int cols() const = 0;
   // Shows the model (and the styled spans over it); the cursor where the
   // model has it.
   virtual void Show(const Screen& screen, const std::vector<StyledSpan>& spans) = 0;
-  // Blocks until a key comes.
+  // Blocks until a key comes. Gives kResize when the terminal changed its
+  // size, and kInputEnded when no key can come any more.
   virtual Key ReadKey() = 0;
   // Leaves full-screen mode: the last screen stays visible, the cursor is
   // shown again. Safe to call more than once.
@@ -48,6 +51,8 @@ class HeadlessTerminal : public Terminal {
   void Shutdown() override {}
 
   void PushKey(const Key& key) { keys_.push_back(key); }
+  // The size that rows() and cols() give from now on (push kResize to tell).
+  void SetSize(int rows, int cols) { rows_ = rows; cols_ = cols; }
   void PushKeys(const std::vector<std::string>& names);
   size_t pending_keys() const { return keys_.size(); }
   // The last screen shown, as Screen::Dump gives it.
@@ -67,8 +72,17 @@ class HeadlessTerminal : public Terminal {
   int shows_ = 0;
 };
 
+// The program cannot run in this terminal; what() says why, in one line.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The ncurses terminal (the only place that includes <curses.h>). Starts
-// full-screen mode; the last screen stays visible after Shutdown.
+// full-screen mode; the last screen stays visible after Shutdown. Throws
+// TerminalUnavailable, before it shows or changes anything, when standard
+// input or output is no terminal or the terminal cannot place text at a row
+// and column (TERM unset, unknown or too simple).
 std::unique_ptr<Terminal> MakeCursesTerminal();
 
 }  // namespace platform

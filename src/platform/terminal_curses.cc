@@ -1,13 +1,26 @@
 // The ncurses terminal. This is the only file that includes <curses.h>.
+// The wide-character calls show the characters beyond ASCII.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/terminal.h"
 
@@ -20,6 +33,8 @@ namespace platform {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// A character beyond ASCII inside an escape sequence (Alt with such a key).
+constexpr int kNonAscii = 0x7fffff;
 
 // Key codes of xterm-style extended keys that terminfo lists by name only.
 struct ExtendedKeys {
@@ -61,13 +76,103 @@ Key FunctionFromCurses(int n) {
   }
 }
 
+// What the program needs of its terminal, checked before anything is shown
+// or written: both standard streams on a terminal, and a terminal type with a
+// description that can place text at a row and column. Empty when all is well.
+std::string TerminalProblem() {
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal; run tarnwick in a terminal window";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal; run tarnwick in a terminal window";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    return std::string(type == nullptr ? "TERM is not set" : "TERM is empty") +
+           ", so the terminal type is unknown; set TERM to the terminal's type (such as xterm-256color)";
+  }
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    if (status == -1) return "no terminal descriptions (terminfo) are installed; cannot drive TERM=" + std::string(type);
+    return "unknown terminal type TERM=" + std::string(type) + "; set TERM to the terminal's type (such as xterm-256color)";
+  }
+  const bool addressable = cursor_address != nullptr;
+  del_curterm(cur_term);
+  if (!addressable) {
+    return "the terminal TERM=" + std::string(type) +
+           " cannot place text at a row and column; run tarnwick in a full-screen terminal (such as xterm)";
+  }
+  return {};
+}
+
+// What an interrupt (SIGINT, SIGTERM, SIGQUIT) needs to leave the terminal
+// sane, prepared while the run goes on because the handler may only write.
+struct LeaveOnSignal {
+  struct termios shell_modes;
+  bool have_modes = false;
+  // Normal colours, the cursor shown, the keypad reset and the cursor on a
+  // fresh line below the last screen; two copies, the one in use by index.
+  std::array<std::array<char, 256>, 2> sequence{};
+  std::array<size_t, 2> length{};
+  std::atomic<int> current{0};
+};
+
+LeaveOnSignal& Leaving() {
+  static LeaveOnSignal leaving;
+  return leaving;
+}
+
+void WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+extern "C" void LeaveOnInterrupt(int sig) {
+  LeaveOnSignal& leaving = Leaving();
+  if (leaving.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &leaving.shell_modes);
+  const int i = leaving.current.load();
+  WriteAll(STDOUT_FILENO, leaving.sequence[i].data(), leaving.length[i]);
+  const char* what = sig == SIGINT    ? "tarnwick: interrupted (SIGINT); the run did not finish\n"
+                     : sig == SIGQUIT ? "tarnwick: quit (SIGQUIT); the run did not finish\n"
+                                      : "tarnwick: terminated (SIGTERM); the run did not finish\n";
+  WriteAll(STDERR_FILENO, what, std::strlen(what));
+  _exit(1);
+}
+
+void CatchInterrupts() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = LeaveOnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) sigaddset(&action.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+    struct sigaction old;
+    // A signal that the caller ignores stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+// Appends a capability string (or nothing when the terminal lacks it).
+void AppendCap(std::string& out, const char* cap) {
+  if (cap != nullptr && cap != reinterpret_cast<const char*>(-1)) out += cap;
+}
+
 class CursesTerminal : public Terminal {
  public:
   CursesTerminal() {
-    std::setlocale(LC_ALL, "");
+    if (std::string problem = TerminalProblem(); !problem.empty()) throw TerminalUnavailable(problem);
+    // ncurses needs the character type of the user's locale to read and show
+    // characters beyond ASCII; nothing else of the locale is taken, so
+    // numbers are read and written alike in every locale.
+    std::setlocale(LC_CTYPE, "");
+    LeaveOnSignal& leaving = Leaving();
+    leaving.have_modes = tcgetattr(STDIN_FILENO, &leaving.shell_modes) == 0;
+    // Before newterm, so that ncurses leaves these signals to us.
+    CatchInterrupts();
     set_escdelay(kEscDelayMs);
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal");
+    if (screen_ == nullptr) throw TerminalUnavailable("cannot start the terminal TERM=" + std::string(std::getenv("TERM")));
     // Stay on the terminal's normal screen, so that the program's last
     // screen is still there after it ends: let ncurses send its switch to
     // the alternate screen, switch back at once (putp goes through stdio,
@@ -98,16 +203,25 @@ class CursesTerminal : public Terminal {
     extended_.ctrl_end = DefinedKey("kEND5");
     extended_.ctrl_left = DefinedKey("kLFT5");
     extended_.ctrl_right = DefinedKey("kRIT5");
-    rows_ = LINES;
-    cols_ = COLS;
+    // Keys come as UTF-8 in a UTF-8 locale, and in the plain C locale too,
+    // where the terminal's character set is not told and UTF-8 is by far the
+    // most likely; in an 8-bit locale every byte is a character.
+    const std::string codeset = nl_langinfo(CODESET);
+    utf8_ = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+    for (int byte = 0; byte < 256; ++byte) {
+      char out[MB_LEN_MAX];
+      std::mbstate_t state{};
+      latin1_shown_[byte] = byte >= 160 && std::wcrtomb(out, static_cast<wchar_t>(byte), &state) != static_cast<size_t>(-1);
+    }
     clear();
     refresh();
+    PrepareLeaving();
   }
 
   ~CursesTerminal() override { Shutdown(); }
 
-  int rows() const override { return rows_; }
-  int cols() const override { return cols_; }
+  int rows() const override { return LINES; }
+  int cols() const override { return COLS; }
 
   void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override {
     if (done_) return;
@@ -118,13 +232,14 @@ class CursesTerminal : public Terminal {
 
   Key ReadKey() override {
     for (;;) {
-      int c = getch();
-      if (c == ERR) continue;
-      if (c == KEY_RESIZE) {
+      const Input in = Next();
+      if (in.ended) return Key::Of(Key::Kind::kInputEnded);
+      if (in.interrupted) continue;
+      if (in.code == KEY_RESIZE && in.is_key_code) {
         Render();
-        continue;
+        return Key::Of(Key::Kind::kResize);
       }
-      return Translate(c);
+      return in.is_key_code ? Translate(in.code) : FromCharacter(in.code);
     }
   }
 
@@ -142,6 +257,9 @@ class CursesTerminal : public Terminal {
     std::fflush(stdout);
     delscreen(screen_);
     screen_ = nullptr;
+    // The terminal is the shell's again; an interrupt now changes nothing.
+    Leaving().length = {0, 0};
+    Leaving().have_modes = false;
   }
 
  private:
@@ -168,11 +286,23 @@ class CursesTerminal : public Terminal {
           if (span.row == r && c >= span.col && c < span.col + span.len) attr = AttrOf(span.style);
         }
         unsigned char ch = static_cast<unsigned char>(s.At(r, c));
-        // One byte is one cell: bytes that are no printable ASCII show as '?'.
-        chtype shown = (ch < 32 || ch > 126) ? '?' : ch;
+        // One byte is one cell: printable ASCII as itself, the bytes 160 to
+        // 255 as their Latin-1 characters where the terminal's character set
+        // has them, every other byte as '?'.
+        wchar_t shown[2] = {static_cast<wchar_t>((ch < 32 || ch > 126) && !latin1_shown_[ch] ? '?' : ch), 0};
+        cchar_t cell;
+        setcchar(&cell, shown, attr, 0, nullptr);
         // The bottom-right cell reports ERR (the cursor cannot move past
         // it) but is written all the same.
-        mvaddch(r, c, shown | attr);
+        mvadd_wch(r, c, &cell);
+      }
+    }
+    // Cells that the model does not cover (the terminal grew) stay blank.
+    for (int r = 0; r < LINES; ++r) {
+      if (r < rows) {
+        if (cols < COLS) mvhline(r, cols, ' ', COLS - cols);
+      } else {
+        mvhline(r, 0, ' ', COLS);
       }
     }
     cursor_row_ = std::min(s.row(), LINES - 1);
@@ -180,14 +310,106 @@ class CursesTerminal : public Terminal {
     move(cursor_row_, cursor_col_);
     curs_set(1);
     refresh();
+    last_used_row_ = -1;
+    for (int r = rows - 1; r >= 0 && last_used_row_ < 0; --r) {
+      if (s.Row(r).find_first_not_of(' ') != std::string::npos) last_used_row_ = r;
+    }
+    for (const auto& span : last_spans_) last_used_row_ = std::max(last_used_row_, std::min(span.row, rows - 1));
+    PrepareLeaving();
   }
 
-  // Reads the rest of an escape sequence that ncurses did not know.
+  // What the interrupt handler writes: normal colours, the cursor shown, the
+  // keypad reset, and the cursor on the row below the last one in use, or at
+  // the bottom with one line feed when the screen is full.
+  void PrepareLeaving() {
+    std::string out;
+    AppendCap(out, exit_attribute_mode);
+    AppendCap(out, cursor_normal);
+    AppendCap(out, keypad_local);
+    const int target = last_used_row_ + 1;
+    if (target < LINES) {
+      AppendCap(out, tiparm(cursor_address, target, 0));
+    } else {
+      AppendCap(out, tiparm(cursor_address, LINES - 1, 0));
+      out += "\r\n";
+    }
+    LeaveOnSignal& leaving = Leaving();
+    const int spare = 1 - leaving.current.load();
+    const size_t n = std::min(out.size(), leaving.sequence[spare].size());
+    std::memcpy(leaving.sequence[spare].data(), out.data(), n);
+    leaving.length[spare] = n;
+    leaving.current.store(spare);
+  }
+
+  // One read from the keyboard: a character (its code point), a key code of
+  // ncurses, the end of the input, or an interrupted read.
+  struct Input {
+    int code = 0;
+    bool is_key_code = false;
+    bool ended = false;
+    bool interrupted = false;
+  };
+
+  Input Next() {
+    errno = 0;
+    const int c = getch();
+    Input in;
+    if (c == ERR) {
+      // In blocking mode ERR means the input is gone (end of file, hang-up),
+      // unless a signal broke the read off.
+      (errno == EINTR ? in.interrupted : in.ended) = true;
+      return in;
+    }
+    in.is_key_code = c >= KEY_MIN;
+    in.code = in.is_key_code ? c : CharacterFrom(c);
+    return in;
+  }
+
+  // The character that begins with the byte `lead`: in a UTF-8 terminal the
+  // bytes of one key press are one character (its code point); a byte that
+  // does not begin a whole UTF-8 sequence, and every byte in a terminal
+  // with an 8-bit character set, is a character of its own.
+  int CharacterFrom(int lead) {
+    if (!utf8_ || lead < 0xC2 || lead > 0xF4) return lead;
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    int code = lead & (0x3F >> more);
+    std::vector<int> taken;
+    for (int i = 0; i < more; ++i) {
+      timeout(kEscDelayMs);
+      const int next = getch();
+      timeout(-1);
+      if (next == ERR) break;
+      taken.push_back(next);
+      if (next < 0x80 || next > 0xBF) break;
+      code = code << 6 | (next & 0x3F);
+    }
+    const bool whole = static_cast<int>(taken.size()) == more && taken.back() >= 0x80 && taken.back() <= 0xBF;
+    const int least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+    if (whole && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) return code;
+    // Not a character: the bytes after the lead are read again as keys.
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) ungetch(*it);
+    return lead;
+  }
+
+  // A character as the field and the waits take it: ASCII through the key
+  // table; a code point from 128 to 255 as its Latin-1 byte; any other
+  // character as '?', the usual stand-in in 8-bit text.
+  Key FromCharacter(int code) {
+    if (code < 128) return Translate(code);
+    if (code <= 255) return Key::Char(static_cast<unsigned char>(code));
+    return Key::Char('?');
+  }
+
+  // Reads the rest of an escape sequence that ncurses did not know: the
+  // next key code or character (ERR when none follows at once); a character
+  // beyond ASCII comes back as kNonAscii.
   int NextByte() {
     timeout(kEscDelayMs);
-    int c = getch();
+    const int c = getch();
     timeout(-1);
-    return c;
+    if (c == ERR || c >= KEY_MIN || c < 0x80) return c;
+    CharacterFrom(c);
+    return kNonAscii;
   }
 
   Key ParseEscape() {
@@ -202,6 +424,7 @@ class CursesTerminal : public Terminal {
       if (inner.kind == Key::Kind::kFunction) inner.modifier = Key::Modifier::kAlt;
       return inner;
     }
+    if (c == kNonAscii) return Other("Alt+?");
     if (c != '[' && c != 'O') {
       if (c >= 32 && c < 127) return Other(std::string("Alt+") + static_cast<char>(c));
       Key inner = Translate(c);
@@ -309,8 +532,10 @@ class CursesTerminal : public Terminal {
   }
 
   SCREEN* screen_ = nullptr;
-  int rows_ = 25, cols_ = 80;
   bool has_colors_ = false;
+  bool utf8_ = false;  // keys arrive as UTF-8
+  std::array<bool, 256> latin1_shown_{};
+  int last_used_row_ = -1;
   bool done_ = false;
   ExtendedKeys extended_;
   std::optional<Screen> last_;
