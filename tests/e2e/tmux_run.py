@@ -85,6 +85,7 @@ class Session:
         os.mkdir(self.folder)
         self._exit_file = os.path.join(self._base, "exit_code")
         self._stty_file = os.path.join(self._base, "stty_after")
+        self._stderr_file = os.path.join(self._base, "stderr")
         self._socket = "tw-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:12])
         self._target = "tw:0.0"
         self._started = False
@@ -128,7 +129,15 @@ class Session:
     def listing(self):
         return folder_listing(self.folder)
 
-    def start(self):
+    def start(self, env=None, redirect="", capture_stderr=False, ignore_hangup=False):
+        """Starts the program in the pane.
+
+        env: variables to set for the program ({name: value}; value None
+        unsets it).  redirect: shell redirections added to its command line
+        (such as "</dev/null").  capture_stderr: its standard error goes to a
+        file (see stderr_text) instead of the pane.  ignore_hangup: it starts
+        with SIGHUP ignored, so that closing the pane (hang_up) leaves it to
+        find its input gone."""
         conf = os.path.join(self._base, "tmux.conf")
         with open(conf, "w") as f:
             # No status line: every row of the window belongs to the pane.
@@ -137,8 +146,24 @@ class Session:
             f.write("set -s escape-time 0\n")
             f.write("set -g history-limit 0\n")
         wrapper = os.path.join(self._base, "wrapper.sh")
+        command = shlex.quote(self.binary)
+        if env:
+            settings = []
+            for name, value in env.items():
+                settings += ["-u", name] if value is None else ["%s=%s" % (name, value)]
+            command = "env %s %s" % (" ".join(shlex.quote(a) for a in settings), command)
+        if capture_stderr:
+            command += " 2>%s" % shlex.quote(self._stderr_file)
+        if redirect:
+            command += " " + redirect
         with open(wrapper, "w") as f:
-            f.write("%s\n" % shlex.quote(self.binary))
+            # Ctrl+C and Ctrl+\ reach the whole pane; the wrapper outlives
+            # them to record how the program ended (the program itself gets
+            # the default handling, as under an interactive shell).
+            f.write("trap : INT QUIT\n")
+            if ignore_hangup:
+                f.write("trap '' HUP\n")
+            f.write("%s\n" % command)
             f.write("code=$?\n")
             # The terminal's modes as the program left them.
             f.write("stty -a > %s 2>&1\n" % shlex.quote(self._stty_file))
@@ -148,7 +173,10 @@ class Session:
             f.write("printf '\\033]2;%s\\033\\\\'\n" % _END_TITLE)
             f.write("mv %s %s\n" % (shlex.quote(self._exit_file + ".tmp"),
                                     shlex.quote(self._exit_file)))
-            # Keep the pane alive (see the module's comment); kill-server ends it.
+            # Keep the pane alive (see the module's comment); kill-server ends
+            # it. After a hang-up there is no pane to keep.
+            if ignore_hangup:
+                f.write("trap - HUP\n[ -t 0 ] || exit 0\n")
             f.write("exec sleep infinity\n")
         self._tmux("-f", conf, "new-session", "-d", "-s", "tw",
                    "-x", str(self.width), "-y", str(self.height),
@@ -288,6 +316,30 @@ class Session:
                            "#{alternate_on} #{cursor_flag}").split()
         return {"stty": stty, "alternate_on": flags[0] == "1",
                 "cursor_visible": flags[1] == "1"}
+
+    def stderr_text(self):
+        """What the program wrote on standard error (start(capture_stderr=True))."""
+        with open(self._stderr_file, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def hang_up(self):
+        """Closes the pane, as a terminal window that is shut: the program's
+        terminal hangs up."""
+        self._tmux("kill-pane", "-t", self._target)
+
+    def wait_exit_code(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the exit code alone (the pane may be gone); returns it."""
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self._exit_file):
+            if time.monotonic() > deadline:
+                raise ScreenTimeout("the program did not end within %.0f s" % timeout)
+            time.sleep(self.poll)
+        return self.exit_code()
+
+    def resize(self, width, height):
+        """Gives the window a new size, as a user dragging its edge."""
+        self._tmux("resize-window", "-t", "tw", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end; returns its exit code."""

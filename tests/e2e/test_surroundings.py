@@ -1,0 +1,297 @@
+"""The program in the surroundings its users have: a locale whose decimal
+mark is a comma, keys that a UTF-8 terminal sends as several bytes, terminals
+it cannot drive, input that ends, interrupts, and small or resized windows."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import e2e_fixtures as fx
+import fault_fixtures as ff
+import tmux_run
+from tmux_run import RESULT_PROMPT, WAIT_PROMPT
+
+UTF8 = {"LC_ALL": "C.UTF-8"}
+NO_EXPORT = " There is no file scopus.ris"
+RETRY = " Retry? (Y/N) "
+NO_MAP = " There is no file tarnwick.dbf."
+CHOICE_NAMES = ("Abort", "Ignore", "Callstack", "Debug", "Print", "Errormessage")
+
+# One abstract line of 300 characters: the line table's field holds 254, so
+# the import reports it (error 205) in the run-time error box.
+LONG_LINE_EXPORT = (b"TY  - JOUR\r\nTI  - A long abstract\r\nAB  - " + b"x" * 294 +
+                    b"\r\nJF  - Nature\r\nER  - \r\n\r\n")
+
+
+def required(what):
+    """A test that cannot run here: fails under CI=true, is skipped elsewhere."""
+    if os.environ.get("CI") == "true":
+        raise AssertionError("cannot run here: " + what)
+    raise unittest.SkipTest(what)
+
+
+def comma_locale(folder):
+    """Compiles the German locale (decimal comma) into `folder`; returns the
+    environment that selects it."""
+    if shutil.which("localedef") is None or not os.path.exists("/usr/share/i18n/locales/de_DE"):
+        required("no localedef or no de_DE locale source (package locales)")
+    target = os.path.join(folder, "de_DE.UTF-8")
+    result = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", target],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if not os.path.exists(os.path.join(target, "LC_NUMERIC")):
+        raise AssertionError("localedef made no locale:\n" + result.stdout)
+    env = {"LOCPATH": folder, "LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"}
+    # The locale must really write numbers with a comma, or the test proves nothing.
+    probe = subprocess.run(["locale", "decimal_point"], env=dict(os.environ, **env),
+                           stdout=subprocess.PIPE, text=True)
+    if probe.stdout.strip() != ",":
+        raise AssertionError("the compiled locale's decimal point is %r" % probe.stdout)
+    return env
+
+
+def without_dbf_date(name, data):
+    """A file's bytes, a table's header date (bytes 1 to 3) left out."""
+    return data[:1] + data[4:] if name.endswith(".dbf") else data
+
+
+class CommaLocaleTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="tw-locale-")
+        tool = os.environ.get("TARNWICK_MAKE_SAMPLE", "")
+        if not os.access(tool, os.X_OK):
+            raise AssertionError("TARNWICK_MAKE_SAMPLE must name the sample generator (got %r)" % tool)
+        cls.sample = os.path.join(cls.scratch, "sample")
+        subprocess.run([tool, cls.sample], check=True, stdout=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def run_sample(self, env):
+        with tmux_run.Session() as session:
+            for name in os.listdir(self.sample):
+                session.copy_in(os.path.join(self.sample, name))
+            session.start(env=env)
+            session.pass_banner()
+            rows = session.wait_for_row(20, RESULT_PROMPT, start=0, timeout=60)
+            session.send("Enter")
+            self.assertEqual(session.wait_exit(), 0, session.dump())
+            files = {name: without_dbf_date(name, session.read_file(name)) for name in session.listing()}
+            return files, rows
+
+    def test_every_file_and_the_result_screen_as_in_the_c_locale(self):
+        plain_files, plain_rows = self.run_sample(UTF8)
+        # The sample's diversity, so that a run that lost every fraction in
+        # both locales cannot pass.
+        self.assertEqual(plain_files["Rao.txt"], b"\n Rao-Stirling diversity is: 0.2178\n")
+        comma_files, comma_rows = self.run_sample(comma_locale(self.scratch))
+        self.assertEqual(sorted(comma_files), sorted(plain_files))
+        for name in sorted(plain_files):
+            self.assertTrue(comma_files[name] == plain_files[name], "%s differs under a comma locale" % name)
+        self.assertEqual(comma_rows, plain_rows)
+
+
+class KeysTest(unittest.TestCase):
+
+    def test_a_key_of_several_bytes_ends_exactly_one_wait(self):
+        # Export present, base map missing: the banner's wait and then the
+        # missing map's wait. One press must end the first only.
+        with tmux_run.Session() as session:
+            session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+            session.start(env=UTF8)
+            session.wait_for_row(24, WAIT_PROMPT, start=0)
+            session.type("é")
+            session.wait_for_row(12, WAIT_PROMPT, start=0)
+            time.sleep(0.5)  # room for a second key that must not come
+            self.assertIsNone(session.exit_code(), "the missing map's wait ended by itself")
+            self.assertEqual(session.row(12), WAIT_PROMPT.ljust(80), session.dump())
+            session.type("q")
+            self.assertEqual(session.wait_exit(), 0)
+            self.assertEqual(session.row(12), (WAIT_PROMPT + "q").ljust(80))
+
+    def test_the_retry_field_takes_one_character_per_press(self):
+        # (typed, shown in the field): code points up to 255 are kept as
+        # their Latin-1 byte and shown as themselves; others become "?".
+        cases = [("é", "é"), ("ß", "ß"), ("ÿ", "ÿ"), ("€", "?"), ("日", "?")]
+        for typed, shown in cases:
+            with self.subTest(typed=typed), tmux_run.Session() as session:
+                session.start(env=UTF8)
+                session.pass_banner()
+                session.wait_for_row(11, RETRY, start=10)
+                session.type(typed)
+                rows = session.wait_for(lambda r: r[11][25] != " ", what="the answer in the field")
+                time.sleep(0.3)  # room for a second answer that must not come
+                rows = session.rows()
+                self.assertEqual(rows[11][10:27], RETRY + " " + shown + " ", session.dump(rows))
+                self.assertEqual(session.cursor(), (11, 25))
+                session.type("N")
+                self.assertEqual(session.wait_exit(), 0)
+                self.assertEqual(session.listing(), [])
+
+
+class UnusableTerminalTest(unittest.TestCase):
+    """A terminal the program cannot drive: one line on standard error,
+    exit code 1, nothing shown and nothing written."""
+
+    def test_refused_with_a_message(self):
+        cases = [
+            ("TERM unset", {"TERM": None}, "", "TERM is not set"),
+            ("TERM empty", {"TERM": ""}, "", "TERM is empty"),
+            ("TERM unknown", {"TERM": "no-such-terminal"}, "", "unknown terminal type TERM=no-such-terminal"),
+            ("TERM dumb", {"TERM": "dumb"}, "", "cannot place text at a row and column"),
+            ("input at end of file", {}, "</dev/null", "standard input is not a terminal"),
+            ("input from a pipe", {}, "PIPE", "standard input is not a terminal"),
+            ("output to a file", {}, ">/dev/null", "standard output is not a terminal"),
+        ]
+        for name, env, redirect, message in cases:
+            with self.subTest(name), tmux_run.Session() as session:
+                session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+                if redirect == "PIPE":
+                    # printf '\r' | tarnwick: the pipe goes through a FIFO.
+                    fifo = os.path.join(os.path.dirname(session.folder), "keys")
+                    os.mkfifo(fifo)
+                    redirect = "<%s" % fifo
+                    session.start(env=env, redirect=redirect, capture_stderr=True)
+                    try:
+                        with open(fifo, "wb") as keys:
+                            keys.write(b"\r")
+                    except BrokenPipeError:
+                        pass  # it has already refused
+                else:
+                    session.start(env=env, redirect=redirect, capture_stderr=True)
+                self.assertEqual(session.wait_exit(), 1, session.dump())
+                text = session.stderr_text()
+                self.assertTrue(text.startswith("tarnwick: ") and text.endswith("\n") and text.count("\n") == 1,
+                                repr(text))
+                self.assertIn(message, text)
+                self.assertEqual(session.listing(), ["scopus.ris", "tarnwick.dbf"])
+                self.assertEqual(session.read_file("tarnwick.dbf"), fx.nature_and_science_map())
+                self.assertFalse(any(WAIT_PROMPT.strip() in row for row in session.rows()), session.dump())
+
+
+class EndOfInputTest(unittest.TestCase):
+    """The terminal hangs up while the program ignores SIGHUP: its input is
+    gone. The run ends at once with exit code 1, wherever it waits."""
+
+    def test_hang_up_ends_the_run(self):
+        def at_banner(session):
+            session.wait_for_row(24, WAIT_PROMPT, start=0)
+
+        def at_retry(session):
+            session.pass_banner()
+            session.wait_for_row(11, RETRY, start=10)
+
+        def at_error_box(session):
+            session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+            session.put_file("scopus.ris", LONG_LINE_EXPORT)
+            session.pass_banner()
+            ff.wait_for_box(session)
+
+        def at_no_map(session):
+            session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+            session.pass_banner()
+            session.wait_for_row(12, WAIT_PROMPT, start=0)
+
+        for name, reach in [("banner", at_banner), ("retry prompt", at_retry),
+                            ("error box", at_error_box), ("missing map", at_no_map)]:
+            with self.subTest(name), tmux_run.Session() as session:
+                session.start(capture_stderr=True, ignore_hangup=True)
+                reach(session)
+                session.hang_up()
+                # A program that spins on the lost input never ends.
+                self.assertEqual(session.wait_exit_code(timeout=5), 1)
+                self.assertIn("input ended", session.stderr_text())
+                self.assertFalse(session.exists("overlay.txt") or session.exists("Rao.txt"))
+
+
+class InterruptTest(unittest.TestCase):
+    """Ctrl+C and Ctrl+\\ end the run with exit code 1, the terminal's modes
+    restored and the cursor on a fresh line below the last screen."""
+
+    def test_interrupt_keys(self):
+        cases = [
+            # key, signal, where, the row that must still show, cursor after
+            ("C-c", "SIGINT", "retry", (11, " " * 10 + RETRY), (12, 0)),
+            ("C-\\", "SIGQUIT", "retry", (11, " " * 10 + RETRY), (12, 0)),
+            # The banner fills the screen: one line feed makes the fresh line.
+            ("C-c", "SIGINT", "banner", (23, WAIT_PROMPT), (24, 0)),
+            ("C-\\", "SIGQUIT", "banner", (23, WAIT_PROMPT), (24, 0)),
+        ]
+        for key, signal, where, (row, text), cursor in cases:
+            with self.subTest(key=key, where=where), tmux_run.Session() as session:
+                session.start(capture_stderr=True)
+                session.wait_for_row(24, WAIT_PROMPT, start=0)
+                if where == "retry":
+                    session.send("Enter")
+                    session.wait_for_row(11, RETRY, start=10)
+                session.send(key)
+                self.assertEqual(session.wait_exit(), 1)
+                self.assertEqual(ff.terminal_problems(session), [])
+                self.assertIn(signal, session.stderr_text())
+                rows = session.rows()
+                self.assertTrue(rows[row].startswith(text), session.dump(rows))
+                self.assertEqual(session.cursor(), cursor, session.dump(rows))
+                self.assertEqual(rows[cursor[0]].strip(), "", session.dump(rows))
+
+
+class SmallTerminalTest(unittest.TestCase):
+    """The error box, its confirmation and its message in 40 x 10, whether
+    the run started there or the window was made that small at the box."""
+
+    def assert_box_whole(self, rows, session):
+        dump = session.dump(rows)
+        top = next((i for i, r in enumerate(rows) if "+- Error " in r), None)
+        self.assertIsNotNone(top, dump)
+        left = rows[top].index("+")
+        right = rows[top].rindex("+")
+        bottom = next((i for i in range(top + 1, len(rows)) if rows[i][left] == "+"), None)
+        self.assertIsNotNone(bottom, "the box's bottom border is off the screen\n" + dump)
+        inside = " ".join(r[left + 1:right] for r in rows[top + 1:bottom])
+        for name in CHOICE_NAMES:
+            self.assertIn(" %s " % name, inside, dump)
+        self.assertIn("/205", inside, dump)
+
+    def test_box_in_40_by_10(self):
+        for how in ("started small", "resized at the box"):
+            with self.subTest(how), tmux_run.Session(
+                    width=40 if how == "started small" else 80,
+                    height=10 if how == "started small" else 25) as session:
+                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+                session.put_file("scopus.ris", LONG_LINE_EXPORT)
+                session.start()
+                session.wait_for(WAIT_PROMPT)
+                session.send("Enter")
+                rows = ff.wait_for_box(session)
+                if how == "resized at the box":
+                    session.resize(40, 10)
+                    rows = session.wait_for(lambda r: all(len(x.rstrip()) <= 40 for x in r) and ff.box_shown(r)
+                                            and any("Errormessage" in x for x in r),
+                                            what="the box drawn for 40 x 10")
+                self.assertEqual(len(rows), 10)
+                self.assert_box_whole(rows, session)
+                # The confirmation, whole.
+                session.type("i")
+                session.send("Enter")
+                session.wait_for(ff.CONFIRM)
+                session.type("n")
+                rows = ff.wait_for_box(session)
+                self.assert_box_whole(rows, session)
+                # The message, with its title and its prompt.
+                session.type("e")
+                session.send("Enter")
+                rows = session.wait_for("Press any key")
+                self.assertTrue(any("+- Errormessage " in r for r in rows), session.dump(rows))
+                session.send("Space")
+                ff.wait_for_box(session)
+                ff.answer_abort(session)
+                self.assertEqual(session.wait_exit(), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
