@@ -172,7 +172,7 @@ class CursesTerminal : public Terminal {
     CatchInterrupts();
     set_escdelay(kEscDelayMs);
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) throw TerminalUnavailable("cannot start the terminal TERM=" + std::string(std::getenv("TERM")));
+    if (screen_ == nullptr) throw TerminalUnavailable("cannot start the terminal (TERM=" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
     // Stay on the terminal's normal screen, so that the program's last
     // screen is still there after it ends: let ncurses send its switch to
     // the alternate screen, switch back at once (putp goes through stdio,

@@ -233,11 +233,11 @@ class InterruptTest(unittest.TestCase):
                 session.send(key)
                 self.assertEqual(session.wait_exit(), 1)
                 self.assertEqual(ff.terminal_problems(session), [])
-                self.assertIn(signal, session.stderr_text())
                 rows = session.rows()
                 self.assertTrue(rows[row].startswith(text), session.dump(rows))
                 self.assertEqual(session.cursor(), cursor, session.dump(rows))
                 self.assertEqual(rows[cursor[0]].strip(), "", session.dump(rows))
+                self.assertIn(signal, session.stderr_text())
 
 
 class SmallTerminalTest(unittest.TestCase):

@@ -23,6 +23,7 @@ import hashlib
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -185,7 +186,27 @@ class Session:
         self._socket_path = self._tmux("display-message", "-p", "#{socket_path}").strip()
         return self
 
+    def program_pids(self):
+        """The processes of the binary running in the scratch folder (one
+        that lost its pane may outlive the tmux server)."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if (os.readlink("/proc/%s/cwd" % entry) == self.folder and
+                        os.path.realpath("/proc/%s/exe" % entry) == os.path.realpath(self.binary)):
+                    pids.append(int(entry))
+            except OSError:
+                pass
+        return pids
+
     def close(self):
+        for pid in self.program_pids():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         if self._started:
             subprocess.run(["tmux", "-L", self._socket, "kill-server"],
                            env=self._env, stdout=subprocess.DEVNULL,
