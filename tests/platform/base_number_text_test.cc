@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/number_text.h"
 #include "platform/text.h"
@@ -58,6 +59,19 @@ TEST(NumberText, ValReadsFieldText) {
   EXPECT_EQ(Val("   "), 0);
   EXPECT_EQ(Val("abc"), 0);
   EXPECT_TRUE(std::signbit(Val("-0.0000")));
+  EXPECT_EQ(Val("5."), 5);
+  EXPECT_EQ(Val(".25"), 0.25);
+  // A comma ends the number, whatever the locale's decimal mark.
+  EXPECT_EQ(Val("0.5,7"), 0.5);
+  EXPECT_EQ(Val("0,5"), 0);
+  EXPECT_EQ(Val(std::string(400, '9')), HUGE_VAL);
+  EXPECT_EQ(Val("-" + std::string(400, '9') + ".5"), -HUGE_VAL);
+  EXPECT_EQ(Val("0." + std::string(400, '0') + "1"), 0);
+}
+
+TEST(NumberText, DigitsOfWholeNumbersBeyondTheIntegerRange) {
+  EXPECT_EQ(NumberDigits(1e20, 0), "100000000000000000000");
+  EXPECT_EQ(NumberDigits(-1e20, 2), "-100000000000000000000.00");
 }
 
 TEST(Text, TrimUpperSubstr) {

@@ -126,6 +126,75 @@ TEST_F(ErrorBoxTest, SmallConsoleStillShowsTheChoices) {
   EXPECT_EQ(console.Dump(), std::string(9, '\n'));
 }
 
+// Every choice of the box, and the confirmation, on a screen of the size
+// given: the box's rows of a frame, the choices inside, nothing cut.
+void ExpectWholeBox(const std::string& frame, int rows, int cols, const std::string& where) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = frame.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(frame.substr(start, end - start));
+  }
+  lines.push_back(frame.substr(start));
+  EXPECT_EQ(static_cast<int>(lines.size()), rows) << where;
+  int top = -1, bottom = -1;
+  for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
+    EXPECT_LE(static_cast<int>(lines[r].size()), cols) << where;
+    if (lines[r].find("+- Error ") != std::string::npos) top = r;
+    if (top >= 0 && r > top && bottom < 0 && lines[r].find("+--") != std::string::npos) bottom = r;
+  }
+  ASSERT_GE(top, 0) << where << "\n" << frame;
+  ASSERT_GT(bottom, top) << where << "\n" << frame;
+  std::string inside;
+  for (int r = top + 1; r < bottom; ++r) inside += lines[r] + "\n";
+  for (const char* text : {"DBF/306", " Abort ", " Ignore ", " Callstack ", " Debug ", " Print ",
+                           " Errormessage "}) {
+    EXPECT_NE(inside.find(text), std::string::npos) << where << ": " << text << "\n" << frame;
+  }
+}
+
+struct BoxSize {
+  int rows, cols;
+  bool one_row_of_choices;
+};
+
+class BoxSizeTest : public ::testing::TestWithParam<BoxSize> {};
+
+TEST_P(BoxSizeTest, BoxAndConfirmationAreWhole) {
+  const BoxSize& size = GetParam();
+  auto terminal = std::make_unique<FilmingTerminal>();
+  terminal->SetSize(size.rows, size.cols);
+  FilmingTerminal* film = terminal.get();
+  Console console(std::move(terminal));
+  film->PushKeys({"i", "Return", "n", "a", "Return"});
+  EXPECT_EQ(console.ShowErrorBox(SampleError()), ErrorChoice::kAbort);
+  ExpectWholeBox(film->frames.front(), size.rows, size.cols, "box");
+  EXPECT_EQ(film->frames.front().find(" Abort  Ignore  Callstack  Debug  Print  Errormessage ") !=
+                std::string::npos,
+            size.one_row_of_choices);
+  EXPECT_TRUE(film->AnyFrameHas("Ignore the error and go on? (Y/N)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BoxSizeTest,
+                         ::testing::Values(BoxSize{25, 80, true}, BoxSize{10, 40, false},
+                                           BoxSize{10, 55, false}, BoxSize{10, 56, true}),
+                         [](const ::testing::TestParamInfo<BoxSize>& info) {
+                           return std::to_string(info.param.rows) + "x" + std::to_string(info.param.cols);
+                         });
+
+TEST(BoxResize, DrawnAgainForTheNewSize) {
+  auto terminal = std::make_unique<FilmingTerminal>();
+  FilmingTerminal* film = terminal.get();
+  Console console(std::move(terminal));
+  console.SayAt(2, 0, "text under the box");
+  film->SetSize(10, 40);
+  film->PushKey(Key::Of(Key::Kind::kResize));
+  film->PushKeys({"Return"});
+  EXPECT_EQ(console.ShowErrorBox(SampleError()), ErrorChoice::kAbort);
+  ExpectWholeBox(film->frames[film->frames.size() - 2], 10, 40, "after the resize");
+  // The box is gone; the screen under it has the new size.
+  EXPECT_EQ(console.Dump(), "\n\ntext under the box\n\n\n\n\n\n\n");
+}
+
 TEST(InstalledConsole, RaiseErrorAsksTheBoxAndIgnoreGoesOn) {
   auto terminal = std::make_unique<HeadlessTerminal>();
   terminal->PushKeys({"i", "Return", "y"});

@@ -128,6 +128,57 @@ TEST_F(ConsoleTest, ScreenOutputOffShowsNothing) {
   EXPECT_EQ(console_->Dump(), "\nseen\n\n");
 }
 
+struct ResizeCase {
+  const char* name;
+  int rows, cols;     // the terminal's new size
+  int cursor_row;     // where the last text was written
+  std::string dump;   // the screen after the resize
+  int row, col;       // the cursor after it
+};
+
+class ResizeTest : public ::testing::TestWithParam<ResizeCase> {};
+
+// The terminal changes its size during a wait: the screen takes the new
+// size, keeping what fits, and the cursor's row stays on it.
+TEST_P(ResizeTest, ScreenTakesTheTerminalsNewSize) {
+  const ResizeCase& c = GetParam();
+  auto terminal = std::make_unique<HeadlessTerminal>(6, 12);
+  HeadlessTerminal* headless = terminal.get();
+  Console console(std::move(terminal));
+  console.SayAt(0, 0, "top");
+  console.SayAt(c.cursor_row, 6, "abcdef");
+  headless->SetSize(c.rows, c.cols);
+  headless->PushKey(Key::Of(Key::Kind::kResize));
+  headless->PushKeys({"q"});
+  EXPECT_EQ(console.InKey().ch, 'q');
+  EXPECT_EQ(console.screen().rows(), c.rows);
+  EXPECT_EQ(console.screen().cols(), c.cols);
+  EXPECT_EQ(console.Dump(), c.dump);
+  EXPECT_EQ(headless->last_dump(), c.dump);
+  EXPECT_EQ(console.row(), c.row);
+  EXPECT_EQ(console.col(), c.col);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizeTest,
+    ::testing::Values(
+        ResizeCase{"Larger", 8, 14, 2, "top\n\n      abcdef\n\n\n\n\n", 3, 0},
+        ResizeCase{"NarrowerCutsTheRows", 6, 8, 2, "top\n\n      ab\n\n\n", 3, 0},
+        ResizeCase{"FewerRowsBelowTheCursor", 4, 12, 2, "top\n\n      abcdef\n", 3, 0},
+        ResizeCase{"FewerRowsThanTheCursorNeeds", 3, 12, 4, "\n      abcdef\n", 2, 0}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+TEST(EndOfInput, EndsTheRunWithExitCode1) {
+  EXPECT_EXIT(
+      {
+        auto terminal = std::make_unique<HeadlessTerminal>();
+        terminal->PushKey(Key::Of(Key::Kind::kInputEnded));
+        Console console(std::move(terminal));
+        console.Wait();
+      },
+      ::testing::ExitedWithCode(1), "tarnwick: the keyboard input ended");
+}
+
 TEST_F(ConsoleTest, TerminalShowsEveryChange) {
   Make(4, 10);
   int before = headless_->shows();
