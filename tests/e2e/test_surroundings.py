@@ -4,6 +4,7 @@ it cannot drive, input that ends, interrupts, and small or resized windows."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -211,8 +212,9 @@ class EndOfInputTest(unittest.TestCase):
 
 
 class InterruptTest(unittest.TestCase):
-    """Ctrl+C and Ctrl+\\ end the run with exit code 1, the terminal's modes
-    restored and the cursor on a fresh line below the last screen."""
+    """Ctrl+C, Ctrl+\\ and SIGTERM end the run with exit code 1, the
+    terminal's modes restored and the cursor on a fresh line below the last
+    screen."""
 
     def test_interrupt_keys(self):
         cases = [
@@ -222,22 +224,28 @@ class InterruptTest(unittest.TestCase):
             # The banner fills the screen: one line feed makes the fresh line.
             ("C-c", "SIGINT", "banner", (23, WAIT_PROMPT), (24, 0)),
             ("C-\\", "SIGQUIT", "banner", (23, WAIT_PROMPT), (24, 0)),
+            # SIGTERM from another program (kill).
+            (None, "SIGTERM", "retry", (11, " " * 10 + RETRY), (12, 0)),
         ]
-        for key, signal, where, (row, text), cursor in cases:
+        for key, name, where, (row, text), cursor in cases:
             with self.subTest(key=key, where=where), tmux_run.Session() as session:
                 session.start(capture_stderr=True)
                 session.wait_for_row(24, WAIT_PROMPT, start=0)
                 if where == "retry":
                     session.send("Enter")
                     session.wait_for_row(11, RETRY, start=10)
-                session.send(key)
+                if key is None:
+                    for pid in session.program_pids():
+                        os.kill(pid, signal.SIGTERM)
+                else:
+                    session.send(key)
                 self.assertEqual(session.wait_exit(), 1)
                 self.assertEqual(ff.terminal_problems(session), [])
                 rows = session.rows()
                 self.assertTrue(rows[row].startswith(text), session.dump(rows))
                 self.assertEqual(session.cursor(), cursor, session.dump(rows))
                 self.assertEqual(rows[cursor[0]].strip(), "", session.dump(rows))
-                self.assertIn(signal, session.stderr_text())
+                self.assertIn(name, session.stderr_text())
 
 
 class SmallTerminalTest(unittest.TestCase):
