@@ -171,6 +171,15 @@ TEST(OverlayFile, BlocksKeepInnerBlanksAndDropEofBytes) {
       {"a full block ending in blanks keeps them", "\nid,label," + std::string(510, 'c') + "  " + "\nx",
        "id,label," + std::string(510, 'c') + "  \nx"},
       {"blanks ending the file go", "\nid,label,x   ", "id,label,x"},
+      // NUL bytes are ordinary bytes: the lines after one stay, and a byte 26
+      // behind one goes like any other.
+      {"a NUL in a block keeps the rest of the block",
+       std::string("\nid,label,Alpha\x1a" "Beta\nGamma\0Delta\nlast", 36),
+       std::string("id,label,AlphaBeta\nGamma\0Delta\nlast", 34)},
+      {"byte 26 after a NUL goes", std::string("\nid,label,Eps\0Zeta\x1a" "Eta", 23),
+       std::string("id,label,Eps\0ZetaEta", 21)},
+      {"a NUL in the head stays, line breaks after it go",
+       std::string("\0\nid,labe\n", 10) + "rest", std::string("\0id,laberest", 12)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.about);
