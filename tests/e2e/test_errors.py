@@ -654,7 +654,7 @@ class ReadOnlyFilesTest(ErrorRunCase):
                     self.assertTrue(rows[16].startswith(" Rao-Stirling diversity is: "),
                                     session.dump(rows))
                     self.assertEqual(rows[18].rstrip(),
-                                     " (This is also written to the file 'rao.txt'.)")
+                                     " (This is also written to the file 'Rao.txt'.)")
                     session.send("Enter")
                     self.assertEqual(session.wait_exit(), 0)
                 self.assertEqual(session.read_file("Rao.txt"), earlier)

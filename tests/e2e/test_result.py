@@ -68,7 +68,7 @@ class WholeRunTest(unittest.TestCase):
         self.assertTrue(text[7].startswith("   ") and text[7][3] != " ", dump)
         self.assertTrue(text[7].endswith("/tarnwick/citing_all.txt ."), dump)
         self.assertTrue(text[16].startswith(" Rao-Stirling diversity is: "), dump)
-        self.assertEqual(text[18], " (This is also written to the file 'rao.txt'.)", dump)
+        self.assertEqual(text[18], " (This is also written to the file 'Rao.txt'.)", dump)
         self.assertEqual(text[20], RESULT_PROMPT.rstrip(), dump)
 
     def assert_outputs(self, run, lines, value_text):
