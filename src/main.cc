@@ -1,11 +1,18 @@
 // Process entry: starts the full-screen console, runs the start procedure and
 // leaves the last screen visible.
+#include <cstdio>
 #include <memory>
 
 #include "platform/platform.h"
 #include "tarnwick.h"
 
 int main() {
+  // Two runs in one folder would share their work files: the second ends
+  // before it changes anything.
+  if (!platform::LockCurrentFolder()) {
+    std::fputs("tarnwick: another run is working in this folder\n", stderr);
+    return 1;
+  }
   platform::Console console(platform::MakeCursesTerminal());
   platform::InstallConsole(&console);
   platform::WorkAreas areas;
@@ -14,5 +21,5 @@ int main() {
   areas.CloseAll();
   console.Shutdown();
   platform::InstallConsole(nullptr);
-  return 0;
+  return run.exit_code;
 }
