@@ -96,16 +96,22 @@ class ErrorRunCase(unittest.TestCase):
         hold the same bytes."""
         with ff.FaultSession(**kwargs) as session:
             session.base = base_map() if base is None else base
+            session.export = None
             yield session
             # Every test puts the base map there; whatever the outcome it
             # must still be there, byte for byte.
             self.assertTrue(session.exists("tarnwick.dbf"), "the base map is gone")
             self.assertEqual(session.read_file("tarnwick.dbf"), session.base,
                              "the base map changed")
+            # And the export, where the test put one.
+            if session.export is not None:
+                self.assertEqual(session.read_file("scopus.ris"), session.export,
+                                 "the export changed")
 
     def put_inputs(self, session, export):
         session.put_file("tarnwick.dbf", session.base)
         session.put_file("scopus.ris", export)
+        session.export = export
 
     def abort_at_first_box(self, session, code):
         """Answers the first box, which must show `code`, with Abort: exit
@@ -768,7 +774,8 @@ class UnreadableExportTest(ErrorRunCase):
 
     def put_export(self, session, kind):
         if kind == "unreadable":
-            session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+            session.export = fx.ris_export(["Nature"])
+            session.put_file("scopus.ris", session.export)
             os.chmod(session.path("scopus.ris"), 0)
         else:
             os.mkdir(session.path("scopus.ris"))
@@ -795,9 +802,6 @@ class UnreadableExportTest(ErrorRunCase):
                 self.assertEqual(overlay_lines(session),
                                  [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
                 self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
-                if kind == "unreadable":
-                    os.chmod(session.path("scopus.ris"), 0o644)
-                    self.assertEqual(session.read_file("scopus.ris"), fx.ris_export(["Nature"]))
 
 
 def retyped_map(changes):
