@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 21> kBanner = {
     " ",
     " The routine writes a file \"overlay.txt\" that can be used as input ",
     " to VOSViewer for generating a journal-base map of science. ",
-    " Secondly, a file rao.txt is written with the value of the Rao-Stirling ",
+    " Secondly, a file Rao.txt is written with the value of the Rao-Stirling ",
     " diversity measure as an index of the interdisciplinarity of the set. ",
     " The program requires that the file tarnwick.dbf (available at ",
     " https://maps.example.org/tarnwick/), and scopus.ris are present ",

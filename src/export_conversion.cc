@@ -44,9 +44,18 @@ void WriteBlocks(int outfile, std::string_view copies, const std::vector<size_t>
 
 void ConvertExport(Run& /*run*/) {
   platform::SetPlace("TARNWICK: export conversion");
+  // An export that cannot be read, and a copy that cannot be made, are told;
+  // going on, the run takes the export as one without lines, and the copy
+  // as whatever "temp1.txt" the folder then holds.
   int infile = platform::FOpen("scopus.ris");
+  if (infile < 0) {
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: scopus.ris", "FOPEN", ""});
+  }
   platform::FErase("temp1.txt");
   int outfile = platform::FCreate("temp1.txt");
+  if (outfile < 0) {
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: temp1.txt", "FCREATE", ""});
+  }
   std::string buffer = platform::Space(kChunk);
   std::string buffer2;
   buffer2.reserve(kChunk);

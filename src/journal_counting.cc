@@ -13,6 +13,10 @@ bool CountJournals(Run& run) {
     // the run cannot go on.
     platform::RaiseError({"DBF", platform::kWarnIndexCreate, "could not create index file",
                           "DBCREATEINDEX", ""});
+    run.console.Clear();
+    run.console.SayAt(10, 10, " The run ends without a result: so.idx could not be created. ");
+    run.console.Wait();
+    run.exit_code = 1;
     return false;
   }
   while (!journals.Eof()) {

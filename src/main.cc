@@ -7,6 +7,12 @@
 #include "tarnwick.h"
 
 int main() {
+  // Two runs in one folder would share their work files: the second ends
+  // before it changes anything.
+  if (!platform::LockCurrentFolder()) {
+    std::fputs("tarnwick: another run is working in this folder\n", stderr);
+    return 1;
+  }
   std::unique_ptr<platform::Terminal> terminal;
   try {
     terminal = platform::MakeCursesTerminal();
@@ -22,5 +28,5 @@ int main() {
   areas.CloseAll();
   console.Shutdown();
   platform::InstallConsole(nullptr);
-  return 0;
+  return run.exit_code;
 }

@@ -12,9 +12,17 @@ void FinishOverlayFile(Run& run) {
   platform::SetPlace("TARNWICK: overlay file");
   const std::string vinp = "temp.txt";
   const std::string vout = "overlay.txt";
+  // Both failures are told; going on, an unread "temp.txt" gives nothing,
+  // and nothing is written to an "overlay.txt" that cannot be made.
   int infile = platform::FOpen(vinp);
+  if (infile < 0) {
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: " + vinp, "FOPEN", ""});
+  }
   platform::FErase(vout);
   int outfile = platform::FCreate(vout);
+  if (outfile < 0) {
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: " + vout, "FCREATE", ""});
+  }
 
   std::string buffer = platform::Space(kHead);
   platform::FRead(infile, buffer, kHead);

@@ -18,6 +18,21 @@ std::string ExactKey(const std::string& search, int key_length) {
   return search + platform::Space(key_length - static_cast<long>(search.size()));
 }
 
+// The base map's fields that the run reads as numbers. One of another type
+// would read as 0 on every record: each is told before anything is copied;
+// going on, it reads as 0.
+void CheckNumericFields(platform::WorkArea& basemap) {
+  for (const char* name : {"id", "x", "y", "weight", "npubl", "cluster"}) {
+    if (!basemap.HasField(name)) continue;  // reported where it is used
+    char type = basemap.Get(name).type;
+    if (type == 'N' || type == 'F') continue;
+    platform::RaiseError({"DBF", platform::kErrFieldType,
+                          "field " + platform::Upper(name) + " of tarnwick.dbf is of type " +
+                              std::string(1, type) + ", not numeric",
+                          "DBUSEAREA", ""});
+  }
+}
+
 }  // namespace
 
 bool MatchOverlay(Run& run) {
@@ -32,6 +47,7 @@ bool MatchOverlay(Run& run) {
   }
   platform::WorkArea& basemap = run.areas.Area(2);
   basemap.Use("tarnwick");
+  CheckNumericFields(basemap);
   basemap.CopyTo("overlay");
 
   platform::WorkArea& overlay = run.areas.Select(3);

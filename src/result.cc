@@ -32,7 +32,7 @@ void ShowResult(Run& run) {
   console.QOut("");
   console.alternate().SetCopying(false);
   console.alternate().SetFile("");
-  console.QOut(" (This is also written to the file 'rao.txt'.) ");
+  console.QOut(" (This is also written to the file 'Rao.txt'.) ");
   console.QOut("");
   console.QOut(" Press any key ... > ");
   console.InKey();

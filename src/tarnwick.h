@@ -13,11 +13,15 @@ struct Run {
   platform::WorkAreas& areas;
   // The Rao-Stirling diversity, shown and written at the end.
   double d = 0;
+  // The process's exit code: 0, or 1 for a run that ended without a result
+  // because it could not go on.
+  int exit_code = 0;
 };
 
 // The whole program: banner, checks, work tables, overlay, diversity, result.
-// Returns when the run has ended (at the refusal, the missing base map or the
-// normal end); the caller then shuts the console down and exits with 0.
+// Returns when the run has ended (at the refusal, the missing base map, an
+// index that cannot be made, or the normal end); the caller then shuts the
+// console down and exits with `exit_code`.
 void tarnwick(Run& run);
 
 // The steps, in the order the start procedure runs them. A step that returns

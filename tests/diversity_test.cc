@@ -100,7 +100,7 @@ TEST(Result, RaoFileAndScreen) {
     EXPECT_EQ(platform::Trim(s.Row(4)).substr(0, 36), "   VOsViewer is freely available at ");
     EXPECT_EQ(platform::Trim(s.Row(6)), "   The basemap (for all journals) can be downloaded at");
     EXPECT_NE(s.Row(7).find("/tarnwick/citing_all.txt ."), std::string::npos);
-    EXPECT_EQ(platform::Trim(s.Row(18)), " (This is also written to the file 'rao.txt'.)");
+    EXPECT_EQ(platform::Trim(s.Row(18)), " (This is also written to the file 'Rao.txt'.)");
     EXPECT_EQ(s.Row(20).substr(0, 21), " Press any key ... > ");
     EXPECT_EQ(h.console->row(), 20);
     EXPECT_EQ(h.console->col(), 21);

@@ -64,12 +64,27 @@ TEST(ExportConversion, ExportOfWholeBlocksKeepsItsLastBlanks) {
   EXPECT_EQ(ReadFile("temp1.txt"), bytes);
 }
 
-TEST(ExportConversion, FolderNamedLikeTheExportGivesEmptyCopy) {
+TEST(ExportConversion, FolderNamedLikeTheExportIsToldThenGivesEmptyCopy) {
   ScratchDir dir;
   ASSERT_EQ(system("mkdir scopus.ris"), 0);
+  WriteFile("temp1.txt", "an earlier copy");
+  testing_support::ScriptedErrors errors(platform::ErrorChoice::kIgnore);
   HeadlessRun h;
   ConvertExport(*h.run);
+  ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFileOpen});
+  EXPECT_EQ(errors.errors()[0].description, "open error: scopus.ris");
   EXPECT_EQ(ReadFile("temp1.txt"), "");
+}
+
+TEST(ExportConversion, CopyThatCannotBeMadeIsTold) {
+  ScratchDir dir;
+  WriteFile("scopus.ris", "JF  - Nature\r\n");
+  ASSERT_EQ(system("mkdir temp1.txt"), 0);
+  testing_support::ScriptedErrors errors(platform::ErrorChoice::kIgnore);
+  HeadlessRun h;
+  ConvertExport(*h.run);
+  ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFileOpen});
+  EXPECT_EQ(errors.errors()[0].description, "create error: temp1.txt");
 }
 
 }  // namespace

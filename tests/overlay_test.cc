@@ -132,6 +132,62 @@ TEST(OverlayMatching, MapWithoutCountFieldRaises306) {
   EXPECT_EQ(errors.codes(), std::vector<int>{platform::kErrNoSuchField});
 }
 
+TEST(OverlayMatching, FieldsReadAsNumbersMustBeNumeric) {
+  struct Case {
+    const char* field;
+    char type;
+    int width;
+  };
+  const Case cases[] = {{"weight", 'C', 7}, {"x", 'C', 9}, {"y", 'D', 8}, {"npubl", 'C', 6},
+                        {"id", 'L', 1},     {"cluster", 'C', 5}, {"npubl", 'F', 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.type);
+    ScratchDir dir;
+    auto fields = testing_support::StandardMapFields();
+    for (auto& f : fields)
+      if (f.name == c.field) f = {f.name, c.type, c.width, 0};
+    WriteBaseMap("tarnwick", {}, fields);
+    WriteFile("scopus.ris", RisExport({"Nature"}));
+    ScriptedErrors errors(platform::ErrorChoice::kIgnore);
+    HeadlessRun h;
+    ConvertExport(*h.run);
+    ReadJournalTitles(*h.run);
+    ASSERT_TRUE(CountJournals(*h.run));
+    ASSERT_TRUE(MatchOverlay(*h.run));
+    if (c.type == 'F') {
+      EXPECT_TRUE(errors.codes().empty());
+      continue;
+    }
+    ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFieldType});
+    EXPECT_EQ(errors.errors()[0].description, "field " + platform::Upper(c.field) +
+                                                  " of tarnwick.dbf is of type " + c.type +
+                                                  ", not numeric");
+  }
+}
+
+TEST(OverlayMatching, MissingMemoFileIsNamed) {
+  // A memo field in a table marked as one without memo texts, and no memo
+  // file beside it: the copy names the base map's memo file.
+  ScratchDir dir;
+  auto fields = testing_support::StandardMapFields();
+  fields.push_back({"notes", 'M', 10, 0});
+  WriteBaseMap("tarnwick", {{1, "Nature", "n"}}, fields);
+  platform::FErase("tarnwick.dbt");
+  std::string map = ReadFile("tarnwick.dbf");
+  map[0] = '\x03';
+  WriteFile("tarnwick.dbf", map);
+  WriteFile("scopus.ris", RisExport({"Nature"}));
+  ScriptedErrors errors(platform::ErrorChoice::kIgnore);
+  HeadlessRun h;
+  RunToOverlay(h);
+  ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFileOpen});
+  EXPECT_EQ(errors.errors()[0].description, "open error: tarnwick.dbt");
+  EXPECT_EQ(errors.errors()[0].operation, "__DBCOPY");
+  // Going on, the copy has an empty memo file and the run its overlay.
+  EXPECT_TRUE(testing_support::Exists("overlay.dbt"));
+  EXPECT_EQ(Lines(ReadFile("overlay.txt")).size(), 2u);
+}
+
 TEST(OverlayLines, QuotesAreDoubledAndNumbersTrimmed) {
   ScratchDir dir;
   WriteBaseMap("tarnwick", {{12, "The \"Quoted\", Journal", "Q\"J", -0.1234, 0, 1}});
@@ -171,6 +227,15 @@ TEST(OverlayFile, BlocksKeepInnerBlanksAndDropEofBytes) {
       {"a full block ending in blanks keeps them", "\nid,label," + std::string(510, 'c') + "  " + "\nx",
        "id,label," + std::string(510, 'c') + "  \nx"},
       {"blanks ending the file go", "\nid,label,x   ", "id,label,x"},
+      // NUL bytes are ordinary bytes: the lines after one stay, and a byte 26
+      // behind one goes like any other.
+      {"a NUL in a block keeps the rest of the block",
+       std::string("\nid,label,Alpha\x1a" "Beta\nGamma\0Delta\nlast", 36),
+       std::string("id,label,AlphaBeta\nGamma\0Delta\nlast", 34)},
+      {"byte 26 after a NUL goes", std::string("\nid,label,Eps\0Zeta\x1a" "Eta", 23),
+       std::string("id,label,Eps\0ZetaEta", 21)},
+      {"a NUL in the head stays, line breaks after it go",
+       std::string("\0\nid,labe\n", 10) + "rest", std::string("\0id,laberest", 12)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.about);

@@ -61,8 +61,13 @@ void AlternateFile::Close() {
 
 void AlternateFile::Put(std::string_view bytes) {
   // Unbuffered: every printed line is in the file as soon as it is printed.
-  // A failed write is not reported; the copy is a convenience of the console.
-  if (fd_ >= 0 && !bytes.empty()) WriteBytes(fd_, bytes.data(), bytes.size());
+  // A write that stores fewer bytes than asked raises error 104; when the
+  // run goes on, the next line is written after what this one stored.
+  if (fd_ < 0 || bytes.empty()) return;
+  long written = WriteBytes(fd_, bytes.data(), bytes.size());
+  if (written != static_cast<long>(bytes.size())) {
+    RaiseError({"TERM", kErrFileWrite, "file write error: " + HandleName(fd_), "QOUT", ""});
+  }
 }
 
 }  // namespace platform

@@ -17,16 +17,18 @@ class AlternateFile {
   AlternateFile& operator=(const AlternateFile&) = delete;
 
   // Setting 19: closes the open file; a non-empty name (trimmed, ".txt"
-  // added when its last part has no extension) is created or emptied in the
-  // current folder. An empty name also switches copying off. A file that
-  // cannot be created raises error 103; the file then stays closed.
+  // added when its last part has no extension) is created in the
+  // current folder, anew (a file or link of that name is removed first). An
+  // empty name also switches copying off. A file that cannot be created
+  // raises error 103; the file then stays closed.
   void SetFile(std::string_view name);
   // Setting 18: copying on or off; only takes effect while a file is open.
   void SetCopying(bool on) { copying_ = on; }
   bool copying() const { return copying_ && fd_ >= 0; }
   bool is_open() const { return fd_ >= 0; }
 
-  // A printed line: byte 10, then the text (only while copying).
+  // A printed line: byte 10, then the text (only while copying). A write
+  // that stores fewer bytes than asked raises error 104, naming the file.
   void Line(std::string_view text);
   // Text at the cursor without a line break (only while copying).
   void Text(std::string_view text);

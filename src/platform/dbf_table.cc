@@ -145,8 +145,17 @@ std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count) {
 
 int OpenLocked(const std::string& path, bool create, bool* locked) {
   *locked = false;
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = ::open(path.c_str(), flags, 0666);
+  if (create) {
+    // A table that another program holds is not replaced under it; any
+    // other file or link of that name is removed and the table made anew.
+    int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old >= 0) {
+      *locked = ::flock(old, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      ::close(old);
+      if (*locked) return -1;
+    }
+  }
+  int fd = create ? CreateAnew(path, true) : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && !create && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }

@@ -45,8 +45,10 @@ enum class DbfOpenStatus {
 std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count);
 
 // Opens `path` for reading and writing (reading only when the file allows
-// nothing else) and locks it with flock(LOCK_EX | LOCK_NB). Returns the open
-// handle, or -1 with `locked` set when another open file holds the lock.
+// nothing else) and locks it with flock(LOCK_EX | LOCK_NB). With `create`
+// the file is made anew, a file or link of that name removed first, unless
+// another program holds it locked. Returns the open handle, or -1 with
+// `locked` set when another open file holds the lock.
 int OpenLocked(const std::string& path, bool create, bool* locked);
 
 class DbfTable {

@@ -14,6 +14,7 @@ enum ErrorCode {
   kErrFileWrite = 104,      // "file write error"
   kErrFieldOverflow = 205,  // character or numeric field overflow
   kErrNoSuchField = 306,    // field not in the table
+  kErrFieldType = 307,      // a field that must be numeric is not
   kErrNotATable = 326,      // corrupt or foreign table file
   kErrNoIndex = 415,        // seek without a controlling index
   kErrTableInUse = 421,     // table held open (locked) elsewhere

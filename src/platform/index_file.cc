@@ -145,7 +145,7 @@ size_t IndexFile::Seek(std::string_view text) const {
 }
 
 bool IndexFile::Write() const {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = CreateAnew(path_, false);
   if (fd < 0) return false;
   std::string out(kMagic, sizeof kMagic);
   PutLe(out, static_cast<uint32_t>(key_length_), 4);

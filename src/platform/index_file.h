@@ -53,8 +53,9 @@ class IndexFile {
   // min(text length, key length) bytes; size() when there is none.
   size_t Seek(std::string_view text) const;
 
-  // Creates or empties the file and writes the index. False when the file
-  // cannot be created; a short write raises error 104.
+  // Creates the file anew (a file or link of that name is removed first) and
+  // writes the index. False when the file cannot be created; a short write
+  // raises error 104.
   bool Write() const;
   // Reads a file written by Write; nullptr when it is not one.
   static std::unique_ptr<IndexFile> Read(const std::string& path);

@@ -1,10 +1,12 @@
 #include "platform/low_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <utility>
 
 #include "platform/error_box.h"
@@ -18,6 +20,12 @@ std::string FileName(std::string_view name) {
   while (start < end && name[start] == ' ') ++start;
   while (end > start && name[end - 1] == ' ') --end;
   return std::string(name.substr(start, end - start));
+}
+
+// The names of the open handles, for the messages of failed writes.
+std::map<int, std::string>& HandleNames() {
+  static std::map<int, std::string> names;
+  return names;
 }
 
 WriteFunction& WriteOverride() {
@@ -63,14 +71,30 @@ int FOpen(std::string_view name) {
     ::close(fd);
     return -1;
   }
+  HandleNames()[fd] = path;
   return fd;
+}
+
+int CreateAnew(const std::string& path, bool read_too) {
+  // Removing first and creating exclusively means that a link left in the
+  // file's place is replaced, never written through.
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(),
+                  (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd < 0 ? -1 : fd;
 }
 
 int FCreate(std::string_view name) {
   std::string path = FileName(name);
   if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd < 0 ? -1 : fd;
+  int fd = CreateAnew(path, false);
+  if (fd >= 0) HandleNames()[fd] = path;
+  return fd;
+}
+
+std::string HandleName(int handle) {
+  auto it = HandleNames().find(handle);
+  return it == HandleNames().end() ? std::string() : it->second;
 }
 
 int FRead(int handle, std::string& buffer, int n) {
@@ -97,7 +121,7 @@ int FWrite(int handle, std::string_view data, int n) {
   long written = WriteBytes(handle, data.data(), want);
   if (written < 0) written = 0;
   if (static_cast<size_t>(written) < want) {
-    RaiseError({"BASE", kErrFileWrite, "file write error", "FWRITE", ""});
+    RaiseError({"BASE", kErrFileWrite, "file write error: " + HandleName(handle), "FWRITE", ""});
   }
   return static_cast<int>(written);
 }
@@ -108,7 +132,24 @@ void FErase(std::string_view name) {
 }
 
 void FClose(int handle) {
-  if (handle >= 3) ::close(handle);
+  if (handle < 3) return;
+  HandleNames().erase(handle);
+  ::close(handle);
+}
+
+bool LockCurrentFolder() {
+  // Kept open, and so locked, until the process ends.
+  static int folder = -1;
+  if (folder >= 0) return true;
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
+  }
+  folder = fd;
+  return true;
 }
 
 }  // namespace platform

@@ -14,20 +14,34 @@ namespace platform {
 bool FileExists(std::string_view name);
 // Opens an existing file read-only; its handle or -1.
 int FOpen(std::string_view name);
-// Creates or empties a file for writing; its handle or -1.
+// Creates the file anew for writing: a file (or a link) of that name is
+// removed first, and the new file is never reached through a link. Its
+// handle, or -1 when it cannot be made (a folder of that name, a file that
+// cannot be removed).
 int FCreate(std::string_view name);
+// The same for the runtime's own files, opened for reading and writing when
+// `read_too`; `path` is used as given.
+int CreateAnew(const std::string& path, bool read_too);
+// The name a handle of FOpen or FCreate was opened under ("" for others).
+std::string HandleName(int handle);
 // Reads up to n bytes into the first bytes of `buffer` in place; the length of
 // `buffer` does not change (n is cut to it). Returns the count, 0 at the end,
 // -1 on an error or the handle -1.
 int FRead(int handle, std::string& buffer, int n);
 // Writes the first n bytes of `data` (all of it when n < 0 or n > size).
-// A write that stores fewer bytes than asked raises error 104. Returns the
-// number of bytes written.
+// A write that stores fewer bytes than asked raises error 104, naming the
+// file. Returns the number of bytes written.
 int FWrite(int handle, std::string_view data, int n = -1);
 // Deletes the file; does nothing when it cannot.
 void FErase(std::string_view name);
 // Closes a handle of 3 or more.
 void FClose(int handle);
+
+// Holds an exclusive lock on the current folder until the process ends, so
+// that a second run in the same folder can tell that this one is working.
+// False only when another process holds it; a folder that cannot be locked
+// at all counts as free.
+bool LockCurrentFolder();
 
 // Test seam: every write of the runtime's files goes through this function
 // (low files, tables, indexes, the alternate file). It returns the number of

@@ -34,20 +34,16 @@ std::string Space(long n) { return std::string(n > 0 ? static_cast<size_t>(n) : 
 int Asc(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
 
 std::string StrTran(std::string_view s, std::string_view search, std::string_view replacement) {
-  std::string_view searched = s.substr(0, s.find('\0'));
   if (search.empty()) return std::string(s);
-  size_t pos = searched.find(search);
-  if (pos == std::string_view::npos) return std::string(s);
   std::string out;
-  out.reserve(searched.size());
+  out.reserve(s.size());
   size_t from = 0;
-  while (pos != std::string_view::npos) {
-    out.append(searched.substr(from, pos - from));
+  for (size_t pos = s.find(search); pos != std::string_view::npos; pos = s.find(search, from)) {
+    out.append(s.substr(from, pos - from));
     out.append(replacement);
     from = pos + search.size();
-    pos = searched.find(search, from);
   }
-  out.append(searched.substr(from));
+  out.append(s.substr(from));
   return out;
 }
 

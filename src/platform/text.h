@@ -19,9 +19,8 @@ std::string Substr(std::string_view s, long start, long count = -1);
 std::string Space(long n);
 // The first byte as 0 to 255; 0 for "".
 int Asc(std::string_view s);
-// Replaces every occurrence of `search` from the left, looking only at the
-// part before the first NUL byte: with no occurrence `s` comes back whole,
-// with at least one the result ends where that part ends.
+// Replaces every occurrence of `search` from the left, case-sensitively, in
+// the whole string: NUL bytes are ordinary bytes and stay.
 std::string StrTran(std::string_view s, std::string_view search,
                     std::string_view replacement);
 // Exact-comparison-off equality: true when `s` begins with `literal`

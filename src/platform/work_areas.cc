@@ -571,17 +571,31 @@ void WorkArea::CopyTo(std::string_view name) {
   if (!ok) Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
 
   if (source->has_memo()) {
-    int in = FOpen(MemoPathOf(source->path()));
-    int out = ::open(MemoPathOf(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Each failure names its own file: the source's memo file that cannot be
+    // read, or the copy's that cannot be made or written. Without the
+    // source's texts the copy gets an empty memo file, so that it opens.
+    const std::string from = MemoPathOf(source->path()), to = MemoPathOf(path);
+    int in = FOpen(from);
+    int out = CreateAnew(to, false);
+    bool written = out >= 0;
+    if (written && in < 0) {
+      std::string empty(512, '\0');
+      empty[0] = 1;  // the next free block
+      written = WriteBytes(out, empty.data(), empty.size()) == static_cast<long>(empty.size());
+    }
     std::string block(1u << 16, '\0');
     int n;
-    bool memo_ok = in >= 0 && out >= 0;
-    while (memo_ok && (n = FRead(in, block, static_cast<int>(block.size()))) > 0) {
-      memo_ok = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
+    while (written && in >= 0 && (n = FRead(in, block, static_cast<int>(block.size()))) > 0) {
+      written = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
     }
     FClose(in);
     if (out >= 0) ::close(out);
-    if (!memo_ok) Raise(kErrFileWrite, "write error: " + MemoPathOf(path), "__DBCOPY");
+    if (in < 0) Raise(kErrFileOpen, "open error: " + from, "__DBCOPY");
+    if (out < 0) {
+      Raise(kErrFileOpen, "create error: " + to, "__DBCOPY");
+    } else if (!written) {
+      Raise(kErrFileWrite, "write error: " + to, "__DBCOPY");
+    }
   }
   s.Phantom();
 }

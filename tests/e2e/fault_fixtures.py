@@ -11,6 +11,7 @@ there with mode 0444.  Files root puts there with mode 0644, the base map
 among them, can only be read by the program.
 """
 
+import functools
 import os
 import re
 import shlex
@@ -19,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 import tmux_run
 from tmux_run import RESULT_PROMPT
@@ -85,6 +87,29 @@ def can_mount_tmpfs():
         return True
     finally:
         os.rmdir(probe)
+
+
+def needs(condition, why):
+    """Skips a test (a method or a whole class) that cannot run on this
+    machine; under CI=true it fails instead, so that a machine without the
+    means cannot pass it unnoticed."""
+    if condition:
+        return lambda target: target
+    if os.environ.get("CI", "").lower() not in ("true", "1"):
+        return unittest.skip(why)
+
+    def failing(target):
+        if isinstance(target, type):
+            def setUp(self):
+                self.fail("cannot run here: " + why)
+            target.setUp = setUp
+            return target
+
+        @functools.wraps(target)
+        def test(self, *args, **kwargs):
+            self.fail("cannot run here: " + why)
+        return test
+    return failing
 
 
 class FaultSession(tmux_run.Session):

@@ -20,7 +20,7 @@ FIXED_LINES = {
     6: " ",
     7: ' The routine writes a file "overlay.txt" that can be used as input ',
     8: " to VOSViewer for generating a journal-base map of science. ",
-    9: " Secondly, a file rao.txt is written with the value of the Rao-Stirling ",
+    9: " Secondly, a file Rao.txt is written with the value of the Rao-Stirling ",
     10: " diversity measure as an index of the interdisciplinarity of the set. ",
     11: " The program requires that the file tarnwick.dbf (available at ",
     13: " in the same folder. ",

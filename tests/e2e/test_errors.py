@@ -11,12 +11,15 @@ base map's bytes are what the test put there."""
 import contextlib
 import math
 import os
+import shutil
+import tempfile
 import unittest
 
 import dbfread
 
 import e2e_fixtures as fx
 import fault_fixtures as ff
+import tmux_run
 from fault_fixtures import answer_abort, answer_ignore, ignore_every_box, start_past_banner
 
 # Codes of the runtime's errors, as the box's headline shows them.
@@ -24,6 +27,7 @@ FILE_OPEN = 103
 WRITE = 104
 OVERFLOW = 205
 NO_FIELD = 306
+FIELD_TYPE = 307
 NOT_A_TABLE = 326
 NO_INDEX = 415
 IN_USE = 421
@@ -92,16 +96,22 @@ class ErrorRunCase(unittest.TestCase):
         hold the same bytes."""
         with ff.FaultSession(**kwargs) as session:
             session.base = base_map() if base is None else base
+            session.export = None
             yield session
             # Every test puts the base map there; whatever the outcome it
             # must still be there, byte for byte.
             self.assertTrue(session.exists("tarnwick.dbf"), "the base map is gone")
             self.assertEqual(session.read_file("tarnwick.dbf"), session.base,
                              "the base map changed")
+            # And the export, where the test put one.
+            if session.export is not None:
+                self.assertEqual(session.read_file("scopus.ris"), session.export,
+                                 "the export changed")
 
     def put_inputs(self, session, export):
         session.put_file("tarnwick.dbf", session.base)
         session.put_file("scopus.ris", export)
+        session.export = export
 
     def abort_at_first_box(self, session, code):
         """Answers the first box, which must show `code`, with Abort: exit
@@ -407,7 +417,7 @@ class BrokenBaseMapTest(ErrorRunCase):
                 self.assertEqual(session.read_file("overlay.dbf"), earlier)
 
 
-@unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv to make files read-only")
+@ff.needs(ff.can_run_as_nobody(), "needs root and setpriv to make files read-only")
 class ReadOnlyIndexTest(ErrorRunCase):
     """Index files that cannot be written: "so3.idx" (every seek then raises
     415 and matches nothing) and "so.idx" (the count cannot go on)."""
@@ -434,30 +444,47 @@ class ReadOnlyIndexTest(ErrorRunCase):
                              [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
             self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
 
+    END_LINE = " The run ends without a result: so.idx could not be created. "
+
     def test_so_ends_the_run(self):
-        for answer, exit_code in (("Abort", 2), ("Ignore", 0)):
+        earlier = {"overlay.txt": b"an overlay of an earlier run", "Rao.txt": EARLIER_RAO}
+        for answer, exit_code in (("Abort", 2), ("Ignore", 1)):
             with self.subTest(answer=answer):
                 with self.session(as_nobody=True) as session:
                     self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
                     session.put_readonly("so.idx", b"an index of an earlier run")
+                    for name, data in earlier.items():
+                        session.put_file(name, data)
                     start_past_banner(session)
                     rows = ff.wait_for_box(session)
                     self.assertEqual(ff.box_code(rows), INDEX_CREATE, session.dump(rows))
                     if answer == "Abort":
                         answer_abort(session)
                     else:
+                        # The run cannot go on: the last screen says why, and
+                        # the run ends with 1 after a key.
                         answer_ignore(session)
+                        rows = session.wait_for_row(11, tmux_run.WAIT_PROMPT, start=0)
+                        self.assertEqual(rows[10], " " * 10 + self.END_LINE.ljust(70), session.dump(rows))
+                        self.assertEqual([r.strip() for r in rows[:10] + rows[12:]],
+                                         [""] * 23, session.dump(rows))
+                        session.send("Enter")
                     self.assertEqual(session.wait_exit(), exit_code, session.dump())
                     self.assertEqual(ff.terminal_problems(session), [])
+                    if answer == "Ignore":
+                        self.assertEqual(session.rows()[10].rstrip(), " " * 10 + self.END_LINE.rstrip())
                     self.assertEqual(session.read_file("so.idx"), b"an index of an earlier run")
-                    # The count did not run, nor anything after it.
-                    for name in ("overlay.dbf", "overlay.txt", "Rao.txt"):
+                    # The count did not run, nor anything after it; the results
+                    # of an earlier run are kept.
+                    for name in ("overlay.dbf", "temp.txt"):
                         self.assertFalse(session.exists(name), name)
+                    for name, data in earlier.items():
+                        self.assertEqual(session.read_file(name), data, name)
                     journals = read_table(session, "journals.dbf")
                     self.assertEqual([r["NUMBER"] for r in journals], ["", ""])
 
 
-@unittest.skipUnless(ff.can_mount_tmpfs(), "cannot mount a tmpfs here")
+@ff.needs(ff.can_mount_tmpfs(), "needs root to mount a tmpfs")
 class FullFileSystemTest(ErrorRunCase):
     """Error 104: the copy of the export meets a full file system."""
 
@@ -552,6 +579,7 @@ class FullFileSystemTest(ErrorRunCase):
         self.assertEqual((ff.box_code(rows), operation(ff.box_text(rows))), (WRITE, "FWRITE"),
                          session.dump(rows))
         self.assertIn("Place: TARNWICK: overlay file", ff.box_text(rows))
+        self.assertEqual(description(ff.box_text(rows)), "file write error: overlay.txt")
         return rows
 
     def test_full_file_system_at_the_overlay_file_abort(self):
@@ -584,108 +612,373 @@ class FullFileSystemTest(ErrorRunCase):
             self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
 
 
-class ReadOnlyFilesTest(ErrorRunCase):
-    """Work and result files that cannot be written, and a folder named
-    "scopus.ris"."""
-
-    EARLIER_TEMP = b'\nid,label,description,x,y,normalized weight,cluster\n7,"Old","Old Journal",1,2,0.5,3'
-
-    def start_nobody(self, session, readonly):
-        """Starts the run as nobody with the files of `readonly` read-only."""
-        self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
-        for name, data in readonly.items():
-            session.put_readonly(name, data)
+    def run_to_full_overlay_lines(self, session):
+        """Runs to the first box of the overlay lines, printed into the
+        console's alternate file on a full file system; returns its screen."""
+        session.mount_tmpfs("4m")
+        self.put_inputs(session, self.count_overflow_export())
         start_past_banner(session)
+        rows = ff.wait_for_box(session, timeout=30)
+        self.assertEqual((ff.box_code(rows), operation(ff.box_text(rows))), (OVERFLOW, "FIELDPUT"))
+        stat = os.statvfs(session.folder)
+        session.put_file("filler.bin", b"\0" * (stat.f_bavail * stat.f_frsize))
+        answer_ignore(session)
+        rows = ff.wait_for_box(session)
+        text = ff.box_text(rows)
+        self.assertEqual((ff.box_code(rows), operation(text), description(text)),
+                         (WRITE, "QOUT", "file write error: temp.txt"), session.dump(rows))
+        return rows
 
-    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
-    def test_temp1_txt_cannot_be_written(self):
-        earlier = fx.ris_export(["Cell"])
-        with self.session(as_nobody=True) as session:
-            self.start_nobody(session, {"temp1.txt": earlier})
-            # Nothing is shown: the import takes the file as it was.
-            self.assertEqual(self.ignore_to_result(session), [])
-            self.assertEqual(session.read_file("temp1.txt"), earlier)
-            self.assertEqual([r["SO"] for r in read_table(session, "journals.dbf")], ["Cell"])
-            self.assertEqual(overlay_lines(session)[3], matched_line(MAP_RECORDS[2], "0.5000"))
+    def count_overflow_export(self):
+        return fx.ris_export(["Nature"] * 1000, newline="\n")
 
-    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
-    def test_overlay_txt_cannot_be_written(self):
-        earlier = b"an overlay of an earlier run"
-        with self.session(as_nobody=True) as session:
-            self.start_nobody(session, {"overlay.txt": earlier})
-            self.assertEqual(self.ignore_to_result(session), [])
-            self.assertEqual(session.read_file("overlay.txt"), earlier)
-            self.assertTrue(session.read_file("temp.txt").startswith(b"\n" + fx.OVERLAY_HEADER))
-            self.assertTrue(session.read_file("Rao.txt").startswith(b"\n Rao-Stirling diversity is: "))
+    def count_overflow_map(self):
+        fields = [(n, k, 3 if n == "NPUBL" else w, d) for n, k, w, d in fx.BASE_MAP_FIELDS]
+        return base_map(fields)
 
-    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
-    def test_temp_txt_cannot_be_written(self):
+    def test_full_file_system_at_the_overlay_lines(self):
         for answer in ("Abort", "Ignore"):
-            with self.subTest(answer=answer), self.session(as_nobody=True) as session:
-                self.start_nobody(session, {"temp.txt": self.EARLIER_TEMP})
+            with self.subTest(answer=answer), self.session(self.count_overflow_map()) as session:
+                self.run_to_full_overlay_lines(session)
                 if answer == "Abort":
-                    rows = self.abort_at_first_box(session, FILE_OPEN)
-                    self.assertIn("temp.txt", ff.box_text(rows))
+                    answer_abort(session)
+                    self.assertEqual(session.wait_exit(), 2)
+                    self.assertEqual(ff.terminal_problems(session), [])
                     self.assertFalse(session.exists("overlay.txt"))
                     self.assertFalse(session.exists("Rao.txt"))
                 else:
+                    answer_ignore(session)
+                    # Each line that does not reach its file is told: the
+                    # header's box was the first, three lines of journals
+                    # follow; nothing reaches "overlay.txt", so nothing fails
+                    # there; then the two lines of "Rao.txt".
                     boxes = self.ignore_to_result(session)
-                    self.assertEqual([code for code, _ in boxes], [FILE_OPEN])
-                    self.assertIn("temp.txt", boxes[0][1])
-                    self.assertEqual(session.read_file("temp.txt"), self.EARLIER_TEMP)
-                    # The overlay file is made from "temp.txt" as it was.
-                    self.assertEqual(session.read_file("overlay.txt"), self.EARLIER_TEMP[1:])
-                    self.assertTrue(session.read_file("Rao.txt").startswith(b"\n Rao-Stirling"))
+                    self.assertEqual([(code, operation(text), description(text)) for code, text in boxes],
+                                     [(WRITE, "QOUT", "file write error: temp.txt")] * 3
+                                     + [(WRITE, "QOUT", "file write error: Rao.txt")] * 2)
+                    for name in ("temp.txt", "overlay.txt", "Rao.txt"):
+                        self.assertEqual(session.read_file(name), b"", name)
 
-    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
-    def test_rao_txt_cannot_be_written(self):
-        earlier = b"\n Rao-Stirling diversity is: 9.9999\n"
-        for answer in ("Abort", "Ignore"):
-            with self.subTest(answer=answer), self.session(as_nobody=True) as session:
-                self.start_nobody(session, {"Rao.txt": earlier})
-                if answer == "Abort":
+
+EARLIER_TEMP = b'\nid,label,description,x,y,normalized weight,cluster\n7,"Old","Old Journal",1,2,0.5,3'
+EARLIER_RAO = b"\n Rao-Stirling diversity is: 9.9999\n"
+
+
+def description(box):
+    """The description line of a box's text."""
+    return box.split("\n")[1].strip()
+
+
+def put_entry(session, name, kind, data):
+    """Puts a read-only file that the program may not remove ("file"), or a
+    folder ("folder"), in the place of `name`."""
+    if kind == "file":
+        session.put_readonly(name, data)
+    else:
+        os.mkdir(session.path(name))
+
+
+def entry_unchanged(test, session, name, kind, data):
+    if kind == "file":
+        test.assertEqual(session.read_file(name), data, name)
+    else:
+        test.assertTrue(os.path.isdir(session.path(name)), name)
+
+
+@ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
+class UnwritableFilesTest(ErrorRunCase):
+    """Work and result files that cannot be made anew: a read-only file that
+    the program may not remove, or a folder of that name. Each is told in a
+    box 103 that names it; Abort ends with 2 before anything after it is
+    written; Ignore goes on, and the earlier file or folder stays as it was."""
+
+    EARLIER = {
+        "temp1.txt": fx.ris_export(["Cell"]),
+        "temp.txt": EARLIER_TEMP,
+        "overlay.txt": b"an overlay of an earlier run",
+        "Rao.txt": EARLIER_RAO,
+    }
+    # The files that come after each one and must not be made on Abort.
+    LATER = {
+        "temp1.txt": ["lines.dbf", "overlay.txt", "Rao.txt"],
+        "temp.txt": ["overlay.txt", "Rao.txt"],
+        "overlay.txt": ["Rao.txt"],
+        "Rao.txt": [],
+    }
+    # The boxes that Ignore meets, as (operation, description): going on,
+    # a folder in the place of a file the run reads again is told again.
+    IGNORED = {
+        ("temp1.txt", "file"): [("FCREATE", "create error: temp1.txt")],
+        ("temp1.txt", "folder"): [("FCREATE", "create error: temp1.txt"),
+                                  ("__DBAPPSDF", "open error: temp1.txt")],
+        ("temp.txt", "file"): [("SET ALTERNATE TO temp.txt", "file open error")],
+        ("temp.txt", "folder"): [("SET ALTERNATE TO temp.txt", "file open error"),
+                                 ("FOPEN", "open error: temp.txt")],
+        ("overlay.txt", "file"): [("FCREATE", "create error: overlay.txt")],
+        ("overlay.txt", "folder"): [("FCREATE", "create error: overlay.txt")],
+        ("Rao.txt", "file"): [("SET ALTERNATE TO Rao.txt", "file open error")],
+        ("Rao.txt", "folder"): [("SET ALTERNATE TO Rao.txt", "file open error")],
+    }
+
+    def start(self, session, name, kind):
+        self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
+        put_entry(session, name, kind, self.EARLIER[name])
+        start_past_banner(session)
+
+    def check_ignored(self, session, name, kind, rows):
+        """What the rest of the run made of the missing file."""
+        if name == "temp1.txt":
+            # The import takes what the folder holds.
+            titles = ["Cell"] if kind == "file" else []
+            self.assertEqual([r["SO"] for r in read_table(session, "journals.dbf")], titles)
+        elif name == "temp.txt":
+            # The overlay file is made from "temp.txt" as it was.
+            self.assertEqual(session.read_file("overlay.txt"),
+                             EARLIER_TEMP[1:] if kind == "file" else b"")
+        elif name == "overlay.txt":
+            self.assertTrue(session.read_file("temp.txt").startswith(b"\n" + fx.OVERLAY_HEADER))
+            self.assertEqual(session.read_file("Rao.txt"), rao("0.0916"))
+        else:
+            self.assertEqual(len(overlay_lines(session)), 4)
+            # The result shows on the screen all the same.
+            self.assertEqual(rows[16].rstrip(), " Rao-Stirling diversity is: 0.0916")
+
+    def test_files_that_cannot_be_made(self):
+        for name in self.EARLIER:
+            for kind in ("file", "folder"):
+                with self.subTest(name, kind=kind, answer="Abort"), \
+                        self.session(as_nobody=True) as session:
+                    self.start(session, name, kind)
                     rows = self.abort_at_first_box(session, FILE_OPEN)
-                    self.assertIn("Rao.txt", ff.box_text(rows))
-                else:
+                    self.assertIn(name, ff.box_text(rows))
+                    entry_unchanged(self, session, name, kind, self.EARLIER[name])
+                    for later in self.LATER[name]:
+                        self.assertFalse(session.exists(later), later)
+                with self.subTest(name, kind=kind, answer="Ignore"), \
+                        self.session(as_nobody=True) as session:
+                    self.start(session, name, kind)
                     boxes, rows = ignore_every_box(session, ff.at_result)
-                    self.assertEqual([code for code, _ in boxes], [FILE_OPEN])
-                    self.assertIn("Rao.txt", boxes[0][1])
-                    # The result shows on the screen all the same.
-                    self.assertTrue(rows[16].startswith(" Rao-Stirling diversity is: "),
-                                    session.dump(rows))
-                    self.assertEqual(rows[18].rstrip(),
-                                     " (This is also written to the file 'rao.txt'.)")
+                    self.assertTrue(ff.at_result(rows), session.dump(rows))
+                    self.assertEqual([(code, operation(text), description(text)) for code, text in boxes],
+                                     [(FILE_OPEN, op, text) for op, text in self.IGNORED[(name, kind)]])
+                    self.check_ignored(session, name, kind, rows)
                     session.send("Enter")
                     self.assertEqual(session.wait_exit(), 0)
-                self.assertEqual(session.read_file("Rao.txt"), earlier)
-                # The overlay file was finished before the result.
+                    entry_unchanged(self, session, name, kind, self.EARLIER[name])
+
+
+@ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
+class UnreadableExportTest(ErrorRunCase):
+    """An export that exists but cannot be read, or a folder in its place:
+    the box names it; Ignore goes on as with an export without lines."""
+
+    def put_export(self, session, kind):
+        if kind == "unreadable":
+            session.export = fx.ris_export(["Nature"])
+            session.put_file("scopus.ris", session.export)
+            os.chmod(session.path("scopus.ris"), 0)
+        else:
+            os.mkdir(session.path("scopus.ris"))
+
+    def test_export_that_cannot_be_read(self):
+        for kind in ("unreadable", "folder"):
+            with self.subTest(kind, answer="Abort"), self.session(as_nobody=True) as session:
+                session.put_file("tarnwick.dbf", session.base)
+                self.put_export(session, kind)
+                start_past_banner(session)
+                rows = self.abort_at_first_box(session, FILE_OPEN)
+                self.assertEqual(description(ff.box_text(rows)), "open error: scopus.ris")
+                # Nothing was changed.
+                self.assertEqual(session.listing(), ["scopus.ris", "tarnwick.dbf"])
+            with self.subTest(kind, answer="Ignore"), self.session(as_nobody=True) as session:
+                session.put_file("tarnwick.dbf", session.base)
+                self.put_export(session, kind)
+                start_past_banner(session)
+                boxes = self.ignore_to_result(session)
+                self.assertEqual([(code, operation(text), description(text)) for code, text in boxes],
+                                 [(FILE_OPEN, "FOPEN", "open error: scopus.ris")])
+                self.assertEqual(session.read_file("temp1.txt"), b"")
+                self.assertEqual(read_table(session, "journals.dbf"), [])
+                self.assertEqual(overlay_lines(session),
+                                 [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
+                self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
+
+
+def retyped_map(changes):
+    """The standard base map with the fields of `changes` (name: type "C",
+    "D" or "L") holding their values as text (a date, a logical) under
+    that type."""
+    names = [f[0] for f in fx.BASE_MAP_FIELDS]
+    fields = list(fx.BASE_MAP_FIELDS)
+    records = [list(r) for r in MAP_RECORDS]
+    for name, kind in changes.items():
+        at = names.index(name)
+        _, _, width, decimals = fields[at]
+        width = {"C": width, "D": 8, "L": 1}[kind]
+        fields[at] = (name, "C", width, 0)
+        for record in records:
+            record[at] = {"C": fx.number_text(record[at], decimals), "D": "20120101", "L": "T"}[kind]
+    data = bytearray(fx.dbf_bytes(fields, records))
+    for name, kind in changes.items():
+        data[32 * (names.index(name) + 1) + 11] = ord(kind)
+    return bytes(data)
+
+
+class FieldTypeTest(ErrorRunCase):
+    """A base map field that the run reads as a number but that is not
+    numeric: one box 307 per field, naming the table, the field and its type,
+    before anything is copied. Ignore goes on; the field then reads as 0."""
+
+    CASES = [
+        {"WEIGHT": "C"},
+        {"X": "C", "Y": "D"},
+        {"NPUBL": "C"},
+        {"ID": "L"},
+        {"CLUSTER": "C"},
+    ]
+
+    def test_fields_read_as_numbers(self):
+        for changes in self.CASES:
+            expected = ["field %s of tarnwick.dbf is of type %s, not numeric" % (name, kind)
+                        for name, kind in changes.items()]
+            with self.subTest(changes, answer="Abort"), self.session(retyped_map(changes)) as session:
+                self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
+                start_past_banner(session)
+                rows = self.abort_at_first_box(session, FIELD_TYPE)
+                self.assertEqual(description(ff.box_text(rows)), expected[0])
+                for name in ("overlay.dbf", "temp.txt", "overlay.txt", "Rao.txt"):
+                    self.assertFalse(session.exists(name), name)
+            with self.subTest(changes, answer="Ignore"), self.session(retyped_map(changes)) as session:
+                self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
+                start_past_banner(session)
+                boxes = self.ignore_to_result(session)
+                self.assertEqual([(code, description(text)) for code, text in boxes],
+                                 [(FIELD_TYPE, text) for text in expected])
                 self.assertEqual(len(overlay_lines(session)), 4)
 
-    @unittest.skipUnless(ff.can_run_as_nobody(), "needs root and setpriv")
-    def test_scopus_ris_that_cannot_be_read(self):
-        with self.session(as_nobody=True) as session:
-            self.put_inputs(session, fx.ris_export(["Nature"]))
-            os.chmod(session.path("scopus.ris"), 0)
-            start_past_banner(session)
-            # It exists, so there is no retry prompt; the copy reads nothing.
-            self.assertEqual(self.ignore_to_result(session), [])
-            self.assertEqual(session.read_file("temp1.txt"), b"")
-            self.assertEqual(overlay_lines(session),
-                             [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
 
-    def test_folder_named_scopus_ris(self):
-        with self.session() as session:
-            session.put_file("tarnwick.dbf", session.base)
-            os.mkdir(session.path("scopus.ris"))
+def memo_map(version):
+    """The standard base map with a memo field NOTES, its version byte
+    `version`, and no memo file beside it."""
+    fields = fx.BASE_MAP_FIELDS + [("NOTES", "C", 10, 0)]
+    data = bytearray(fx.dbf_bytes(fields, [r + [""] for r in MAP_RECORDS]))
+    data[0] = version
+    data[32 * len(fields) + 11] = ord("M")
+    return bytes(data)
+
+
+class MissingMemoFileTest(ErrorRunCase):
+    """A base map with a memo field and no "tarnwick.dbt": the box names the
+    base map's memo file, whether the open finds it missing (version byte
+    0x83) or the copy does (0x03, a table that says it has no memo texts)."""
+
+    def test_box_names_the_missing_file(self):
+        for version, op in ((0x83, "DBUSEAREA"), (0x03, "__DBCOPY")):
+            with self.subTest(version=version), self.session(memo_map(version)) as session:
+                self.put_inputs(session, fx.ris_export(["Nature"]))
+                start_past_banner(session)
+                rows = self.abort_at_first_box(session, FILE_OPEN)
+                text = ff.box_text(rows)
+                self.assertEqual((operation(text), description(text)), (op, "open error: tarnwick.dbt"))
+
+    def test_copy_without_memo_texts_goes_on(self):
+        with self.session(memo_map(0x03)) as session:
+            self.put_inputs(session, fx.ris_export(["Nature"]))
             start_past_banner(session)
-            # The export check finds it; the copy finds nothing to read.
             boxes = self.ignore_to_result(session)
-            self.assertEqual(boxes, [])
-            self.assertEqual(session.read_file("temp1.txt"), b"")
-            self.assertEqual(read_table(session, "journals.dbf"), [])
-            self.assertEqual(overlay_lines(session),
-                             [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
-            self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
+            self.assertEqual([(code, operation(text), description(text)) for code, text in boxes],
+                             [(FILE_OPEN, "__DBCOPY", "open error: tarnwick.dbt")])
+            self.assertFalse(session.exists("tarnwick.dbt"))
+            self.assertEqual(overlay_lines(session), [HEADER_LINE, matched_line(MAP_RECORDS[0], "0.5000"),
+                                                      greyed_line(MAP_RECORDS[1]),
+                                                      greyed_line(MAP_RECORDS[2])])
+
+
+def folder_bytes(session):
+    """Every file of the folder with its bytes."""
+    return {name: session.read_file(name) for name in session.listing()}
+
+
+class TwoRunsTest(ErrorRunCase):
+    """A second run started in a folder where a run is working ends at once
+    with exit code 1 and a line saying why, and changes no file; the first
+    run is not disturbed."""
+
+    SECOND_LINE = "tarnwick: another run is working in this folder"
+
+    def second_run(self, folder):
+        with tmux_run.Session() as second:
+            second.folder = folder
+            second.start()
+            self.assertEqual(second.wait_exit(), 1, second.dump())
+            rows = second.rows()
+            self.assertEqual(rows[0].rstrip(), self.SECOND_LINE, second.dump(rows))
+
+    def test_second_run_in_the_same_folder(self):
+        with self.session() as first:
+            self.put_inputs(first, fx.ris_export(["Nature", "Science", "Nature"]))
+            first.start()
+            first.wait_for_row(24, tmux_run.WAIT_PROMPT, start=0)
+            before = folder_bytes(first)
+            self.second_run(first.folder)
+            self.assertEqual(folder_bytes(first), before)
+            first.send("Enter")
+            first.wait_for_row(20, tmux_run.RESULT_PROMPT, start=0, timeout=30)
+            before = folder_bytes(first)
+            self.second_run(first.folder)
+            self.assertEqual(folder_bytes(first), before)
+            first.send("Enter")
+            self.assertEqual(first.wait_exit(), 0)
+            self.assertEqual(overlay_lines(first), [
+                HEADER_LINE, matched_line(MAP_RECORDS[0], fx.number_text(math.log(3) / math.log(4), 4)),
+                matched_line(MAP_RECORDS[1], "0.5000"), greyed_line(MAP_RECORDS[2])])
+            # A run after it finds the folder free again.
+            with tmux_run.Session() as third:
+                third.folder = first.folder
+                third.start()
+                third.pass_banner()
+                third.wait_for_row(20, tmux_run.RESULT_PROMPT, start=0, timeout=30)
+                third.send("Enter")
+                self.assertEqual(third.wait_exit(), 0)
+
+
+class LinkedWorkFilesTest(ErrorRunCase):
+    """Work and result files left as links to files outside the folder, or
+    to nothing: every one is replaced by a file of its own, and nothing is
+    written through a link."""
+
+    NAMES = ["temp1.txt", "temp.dbf", "lines.dbf", "journals.dbf", "so.idx", "overlay.dbf",
+             "so3.idx", "temp.txt", "overlay.txt", "Rao.txt"]
+
+    def test_links_are_replaced(self):
+        outside = tempfile.mkdtemp(prefix="tw-e2e-outside-")
+        try:
+            with self.session() as session:
+                self.put_inputs(session, fx.ris_export(["Nature", "Science"]))
+                targets = {}
+                for number, name in enumerate(self.NAMES):
+                    target = os.path.join(outside, name)
+                    # Every other link points to a file that does not exist.
+                    if number % 2 == 0:
+                        targets[target] = b"outside " + name.encode()
+                        with open(target, "wb") as f:
+                            f.write(targets[target])
+                    os.symlink(target, session.path(name))
+                start_past_banner(session)
+                self.assertEqual(self.ignore_to_result(session), [])
+                for name in self.NAMES:
+                    self.assertFalse(os.path.islink(session.path(name)), name)
+                    self.assertTrue(os.path.isfile(session.path(name)), name)
+                self.assertEqual(sorted(os.listdir(outside)), sorted(os.path.basename(t) for t in targets))
+                for target, data in targets.items():
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), data, target)
+                self.assertEqual(overlay_lines(session), [
+                    HEADER_LINE, matched_line(MAP_RECORDS[0], "0.5000"),
+                    matched_line(MAP_RECORDS[1], "0.5000"), greyed_line(MAP_RECORDS[2])])
+                self.assertEqual(session.read_file("Rao.txt"), rao("0.0916"))
+        finally:
+            shutil.rmtree(outside, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -68,7 +68,7 @@ class WholeRunTest(unittest.TestCase):
         self.assertTrue(text[7].startswith("   ") and text[7][3] != " ", dump)
         self.assertTrue(text[7].endswith("/tarnwick/citing_all.txt ."), dump)
         self.assertTrue(text[16].startswith(" Rao-Stirling diversity is: "), dump)
-        self.assertEqual(text[18], " (This is also written to the file 'rao.txt'.)", dump)
+        self.assertEqual(text[18], " (This is also written to the file 'Rao.txt'.)", dump)
         self.assertEqual(text[20], RESULT_PROMPT.rstrip(), dump)
 
     def assert_outputs(self, run, lines, value_text):
@@ -186,6 +186,29 @@ class WholeRunTest(unittest.TestCase):
             '2,"","Science",-0.4312,0.6678,0.0100,1000',
         ], "0.0000")
         self.assertEqual([r["NPUBL"] for r in run.overlay], [0, 0])
+
+    # -- the overlay file's bytes --------------------------------------------
+
+    def test_eof_and_nul_bytes_in_titles(self):
+        # Titles holding byte 26 and NUL bytes: "overlay.txt" is "temp.txt"
+        # without its first byte and without any byte 26, also one behind a
+        # NUL; the NUL bytes stay, and no line after them is lost.
+        base_map = fx.dbf_bytes(fx.BASE_MAP_FIELDS, [
+            fx.map_record(1, "Alpha\x1aBeta", 0.1, 0.2),
+            fx.map_record(2, "Nature", 0.3, 0.4, citedj="Nat"),
+            fx.map_record(3, "Gamma\x00Delta", 0.5, 0.6),
+            fx.map_record(4, "Epsilon\x00Zeta\x1aEta", 0.7, 0.8),
+        ])
+        run = self.run_program(base_map, fx.ris_export(["Nature"]))
+        temp = temp_txt([
+            '1,"","Alpha\x1aBeta",0.1000,0.2000,0.0100,1000',
+            '2,"Nat","Nature",0.3000,0.4000,0.5000,3',
+            '3,"","Gamma\x00Delta",0.5000,0.6000,0.0100,1000',
+            '4,"","Epsilon\x00Zeta\x1aEta",0.7000,0.8000,0.0100,1000',
+        ])
+        self.assertEqual(run.files["temp.txt"], temp)
+        self.assertEqual(run.files["overlay.txt"], temp[1:].replace(b"\x1a", b""))
+        self.assertEqual(run.files["Rao.txt"], rao("0.0000"))
 
     # -- matching ------------------------------------------------------------
 

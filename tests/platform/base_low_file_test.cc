@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/error_box.h"
 #include "platform/low_file.h"
@@ -65,6 +70,48 @@ TEST(LowFile, ShortWriteRaises104) {
   SetWriteFunctionForTests(nullptr);
   FClose(h);
   EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  EXPECT_EQ(errors.errors()[0].description, "file write error: out.txt");
+}
+
+TEST(LowFile, CreateReplacesALinkAndNeverWritesThroughIt) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir("outside", 0755), 0);
+  WriteFile("outside/target", "outside bytes");
+  ASSERT_EQ(symlink("outside/target", "out.txt"), 0);
+  ASSERT_EQ(symlink("outside/nowhere", "dangling.txt"), 0);
+  for (const char* name : {"out.txt", "dangling.txt"}) {
+    int h = FCreate(name);
+    ASSERT_GE(h, 3) << name;
+    FWrite(h, "new");
+    FClose(h);
+    struct stat st;
+    ASSERT_EQ(lstat(name, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(ReadFile(name), "new");
+  }
+  EXPECT_EQ(ReadFile("outside/target"), "outside bytes");
+  EXPECT_FALSE(testing_support::Exists("outside/nowhere"));
+}
+
+TEST(LowFile, CreateFailsOnAFolderOfThatName) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir("overlay.txt", 0755), 0);
+  EXPECT_EQ(FCreate("overlay.txt"), -1);
+}
+
+TEST(LowFile, FolderLockTellsAnotherHolder) {
+  ScratchDir dir;
+  // Another process's lock is another open file description's lock.
+  int other = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(LockCurrentFolder());
+  close(other);
+  EXPECT_TRUE(LockCurrentFolder());
+  // Now held here: another holder cannot take it.
+  other = open(".", O_RDONLY | O_DIRECTORY);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
 }
 
 }  // namespace

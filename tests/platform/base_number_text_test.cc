@@ -86,11 +86,24 @@ TEST(Text, TrimUpperSubstr) {
   EXPECT_EQ(Asc(std::string("\0", 1)), 0);
 }
 
-TEST(Text, StrTranStopsAtFirstNul) {
-  EXPECT_EQ(StrTran("a\r\nb\r\n", "\r\n", ""), "ab");
-  EXPECT_EQ(StrTran(std::string("a\nb\0\ncd", 7), "\n", ""), "ab");  // ends at the NUL
-  EXPECT_EQ(StrTran(std::string("ab\0\ncd", 6), "x", ""), std::string("ab\0\ncd", 6));  // whole
-  EXPECT_EQ(StrTran("\x1a" "a\x1a", "\x1a", ""), "a");
+TEST(Text, StrTranLooksAtTheWholeString) {
+  using std::string_literals::operator""s;
+  struct Case {
+    std::string in, search, out;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", "\r\n", "ab"},
+      // NUL bytes are ordinary bytes: they stay, and what follows them is
+      // searched too.
+      {"a\nb\0\ncd"s, "\n", "ab\0cd"s},
+      {"Gamma\0Delta\x1a"s, "\x1a", "Gamma\0Delta"s},
+      {"\0\x1a\0"s, "\x1a", "\0\0"s},
+      {"ab\0\ncd"s, "x", "ab\0\ncd"s},  // no occurrence: whole
+      {"\x1a" "a\x1a", "\x1a", "a"},
+      {"aaa", "aa", "a"},  // from the left, not overlapping
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrTran(c.in, c.search, ""), c.out) << c.in;
+  EXPECT_EQ(StrTran("a-b-c", "-", "+"), "a+b+c");
 }
 
 TEST(Text, LooseEquality) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -137,17 +138,29 @@ TEST_F(AlternateFileTest, OpeningAnotherFileClosesTheFirst) {
   EXPECT_EQ(ReadFile("b.txt"), "\n2");
 }
 
-TEST_F(AlternateFileTest, WriteFailuresAreNotReported) {
-  ScriptedErrors errors(ErrorChoice::kIgnore);
-  console_.alternate().SetFile("temp.txt");
-  console_.alternate().SetCopying(true);
-  SetWriteFunctionForTests([](int, const void*, size_t) { return -1L; });
-  console_.QOut("dropped");
-  SetWriteFunctionForTests(nullptr);
-  console_.QOut("kept");
-  console_.alternate().SetFile("");
-  EXPECT_TRUE(errors.codes().empty());
-  EXPECT_EQ(ReadFile("temp.txt"), "\nkept");
+TEST_F(AlternateFileTest, ShortWritesAreReportedNamingTheFile) {
+  // A failed write and one that stores fewer bytes than asked: each raises
+  // 104 naming the file; after Ignore the next line is written.
+  const WriteFunction short_writes[] = {
+      [](int, const void*, size_t) { return -1L; },
+      [](int fd, const void* data, size_t n) { return static_cast<long>(::write(fd, data, n - 1)); },
+  };
+  for (const WriteFunction& write : short_writes) {
+    ScriptedErrors errors(ErrorChoice::kIgnore);
+    console_.alternate().SetFile("temp.txt");
+    console_.alternate().SetCopying(true);
+    console_.QOut("first");
+    SetWriteFunctionForTests(write);
+    console_.QOut("cut");
+    SetWriteFunctionForTests(nullptr);
+    console_.QOut("kept");
+    console_.alternate().SetFile("");
+    ASSERT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+    EXPECT_EQ(errors.errors()[0].description, "file write error: temp.txt");
+    std::string file = ReadFile("temp.txt");
+    EXPECT_EQ(file.substr(0, 6), "\nfirst");
+    EXPECT_EQ(file.substr(file.size() - 5), "\nkept");
+  }
 }
 
 TEST_F(AlternateFileTest, LineAndTextReachTheFileInOneWriteEach) {
