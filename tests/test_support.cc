@@ -40,6 +40,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  std::string value = ci;
+  return !value.empty() && value != "0" && value != "false";
+}
+
 ScriptedErrors::ScriptedErrors(platform::ErrorChoice choice) {
   previous_ = platform::SetErrorHandler([this, choice](const platform::RuntimeError& e) {
     errors_.push_back(e);

@@ -29,6 +29,22 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// True when the environment variable CI is set to anything but "", "0" or
+// "false": there every test must run, and one that cannot run here fails.
+bool InCi();
+
+}  // namespace testing_support
+
+// Ends a test that cannot run on this machine: a skip, which the test
+// command's summary names, or under CI a failure.
+#define SKIP_OUTSIDE_CI(why)                                       \
+  do {                                                             \
+    if (::testing_support::InCi()) FAIL() << "cannot run: " << why; \
+    GTEST_SKIP() << why;                                           \
+  } while (false)
+
+namespace testing_support {
+
 // Answers every error box with `choice` and records the errors raised;
 // restores the previous handler when it goes out of scope.
 class ScriptedErrors {

@@ -225,6 +225,9 @@ def drive(session, case, scenario):
 
 
 def run_scenario(binary, scenario):
+    if not os.path.isfile(os.path.join(scenario, "case.json")):
+        print("FAIL %s: the scenario folder is missing or has no case.json" % scenario)
+        return 1
     with open(os.path.join(scenario, "case.json")) as f:
         case = json.load(f)
     with open(os.path.join(scenario, "expected", "manifest.json")) as f:

@@ -10,7 +10,7 @@ import tmux_run
 from test_real_export import RealExportCase, make_base_map, read_export
 from tmux_run import RESULT_PROMPT
 
-FULL_EXPORT = "fixtures/real/scopus-2023-biodiversity.ris"
+FULL_EXPORT = "scopus-2023-biodiversity.ris"
 CONFIRM = "Ignore the error and go on? (Y/N)"
 CHOICES = " Abort  Ignore "
 

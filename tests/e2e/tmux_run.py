@@ -48,10 +48,31 @@ def binary_from_env():
     return os.path.abspath(path)
 
 
+# The test data kept in the repository: tests/data beside this folder.
+DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+
+
+def data_path(*parts):
+    """A file or folder under tests/data; a missing one fails the test that
+    asks for it, it never skips."""
+    path = os.path.join(DATA_DIR, *parts)
+    if not os.path.exists(path):
+        raise AssertionError("test data missing from the repository: %s" % path)
+    return path
+
+
 def shared_from_env():
-    """The shared folder (conformance scenarios, real exports), or None."""
+    """The project's shared folder beside the repository ($TARNWICK_SHARED),
+    or None. Only the check that the repository's copy of the scenarios is
+    complete looks at it."""
     path = os.environ.get("TARNWICK_SHARED", "")
     return os.path.abspath(path) if path and os.path.isdir(path) else None
+
+
+def in_ci():
+    """True when $CI is set to anything but "", "0" or "false": there a test
+    that cannot run on this machine fails instead of skipping."""
+    return os.environ.get("CI", "").strip().lower() not in ("", "0", "false")
 
 
 def sha256_of(path):

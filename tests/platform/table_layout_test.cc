@@ -87,7 +87,6 @@ TEST(TableLayout, NewTableHeaderDescriptorsAndRecords) {
 
 TEST(TableLayout, TablesOfTheProgramMatchTheReferenceFiles) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   std::string expected_dir = conformance + "/main_road/expected/";
   ScratchDir dir;
   WorkArea area;
@@ -225,7 +224,6 @@ TEST(TableOpen, MissingFileAndNamesWithoutExtension) {
 
 TEST(TableOpen, ForeignBaseMapReadsAsWritten) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   ScratchDir dir;
   std::string original = ReadFile(conformance + "/foreign_base_map/tarnwick.dbf");
   WriteFile("tarnwick.dbf", original);

@@ -205,7 +205,6 @@ TEST(PackLarge, PackStreamsTablesLargerThanItsBuffers) {
 
 TEST(CopyForeign, ForeignBaseMapCopiesRecordsAsStoredInOurLayout) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   ScratchDir dir;
   std::string source = ReadFile(conformance + "/foreign_base_map/tarnwick.dbf");
   std::string expected = ReadFile(conformance + "/foreign_base_map/expected/overlay.dbf");
