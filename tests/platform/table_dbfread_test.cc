@@ -60,7 +60,7 @@ std::string DumpWithEngine(const std::string& name, const std::vector<std::strin
   std::string live, deleted;
   for (area.GoTo(1); !area.Eof(); area.Skip()) {
     std::string line = area.Deleted() ? "D" : "R";
-    for (const std::string& f : fields) line += " " + Hex(area.Get(f).text);
+    for (const std::string& f : fields) line.append(" ").append(Hex(area.Get(f).text));
     (area.Deleted() ? deleted : live) += line + "\n";
   }
   return live + deleted;
