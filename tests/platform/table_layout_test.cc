@@ -52,7 +52,9 @@ TEST(TableLayout, NewTableHeaderDescriptorsAndRecords) {
   area.Replace("field_type", "C");
   area.Replace("field_len", 3.0);
   ASSERT_TRUE(area.CreateFrom("t", "temp"));
-  EXPECT_FALSE(area.Eof() && area.RecCount() != 0);
+  // The new table is empty and the area stands at its end.
+  EXPECT_EQ(area.RecCount(), 0);
+  EXPECT_TRUE(area.Eof());
   area.Append();
   area.Replace("line", "ab");
   area.Replace("w", 0.5);
