@@ -21,6 +21,7 @@ on how fast the program is.
 
 import hashlib
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -34,6 +35,55 @@ _POLL_SECONDS = 0.05
 # The wait prompt of the console and the prompt of the result screen.
 WAIT_PROMPT = "Press any key to continue ... "
 RESULT_PROMPT = " Press any key ... > "
+
+# The retry prompt while "scopus.ris" is missing (rows 10 and 11 from column
+# 10) and the row and column of its answer field.
+RETRY_TEXT = " There is no file scopus.ris"
+RETRY_QUESTION = " Retry? (Y/N) "
+RETRY_FIELD = (11, 25)
+
+# The message of a missing base map (rows 10 and 11 from column 10).
+NO_MAP_TEXT = " There is no file tarnwick.dbf.        "
+NO_MAP_SECOND = " The program will therefore terminate. "
+
+# The result line, on the result screen's row 16 and in "Rao.txt".
+RAO_PREFIX = " Rao-Stirling diversity is: "
+
+# The run-time error box: the row of its choices, and the question that
+# confirms "Ignore".
+BOX_CHOICES = " Abort  Ignore "
+BOX_CONFIRM = "Ignore the error and go on? (Y/N)"
+
+
+def box_shown(rows):
+    """The error box is on the screen (and not its confirmation)."""
+    return (any(BOX_CHOICES in row for row in rows)
+            and not any(BOX_CONFIRM in row for row in rows))
+
+
+def answer_ignore(session):
+    """Ignore in the error box, as a person answers it: "i" selects it,
+    Enter chooses it, "y" confirms; returns once the confirmation closed."""
+    session.type("i")
+    session.send("Enter")
+    session.wait_for(BOX_CONFIRM)
+    session.type("y")
+    session.wait_for(lambda rows: not any(BOX_CONFIRM in row for row in rows),
+                     what="the confirmation closed")
+
+
+def terminal_problems(session):
+    """What is wrong with the terminal the program left once it has ended:
+    [] when it is usable again."""
+    state = session.terminal_after()
+    modes = set(re.split(r"[\s;]+", state["stty"]))
+    problems = ["mode %s not restored" % m for m in ("icanon", "echo", "icrnl", "opost")
+                if m not in modes]
+    if state["alternate_on"]:
+        problems.append("left on the alternate screen")
+    if not state["cursor_visible"]:
+        problems.append("cursor left hidden")
+    return problems
 
 # The pane title that the wrapper sets once the program has ended.
 _END_TITLE = "tw-e2e-ended"
