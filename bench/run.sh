@@ -19,6 +19,7 @@ build=${1:-$here/../build-bench}
 work=${2:-${TMPDIR:-/tmp}/tarnwick-bench}
 runs=${RUNS:-5}
 
+bash "$here/../scripts/setup-deps" bench
 mkdir -p "$work"
 if ! cmake --build "$build" --target make_inputs pipeline step_bench >"$work/build.log" 2>&1; then
   cat "$work/build.log"

@@ -21,6 +21,8 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(dbf export)
 fi
 
+bash "$root/scripts/setup-deps" fuzz
+
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTARNWICK_FUZZ=ON >/dev/null

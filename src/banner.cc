@@ -32,15 +32,14 @@ constexpr std::array<std::string_view, 21> kBanner = {
     "",
 };
 
-constexpr std::array<size_t, 21> kWidths = {54, 1, 67, 66, 20, 1, 67, 60, 72, 70, 63,
-                                            65, 21, 0, 80, 80, 45, 42, 0, 32, 0};
-
+// An 80-column console needs lines 15 and 16 at exactly 80 characters and
+// no line wider.
 constexpr bool WidthsHold() {
-  for (size_t i = 0; i < kBanner.size(); ++i)
-    if (kBanner[i].size() != kWidths[i]) return false;
-  return true;
+  for (std::string_view line : kBanner)
+    if (line.size() > 80) return false;
+  return kBanner[14].size() == 80 && kBanner[15].size() == 80;
 }
-static_assert(WidthsHold(), "a banner line has the wrong width");
+static_assert(WidthsHold(), "banner lines 15 and 16 must be 80 characters wide, no line wider");
 
 }  // namespace
 

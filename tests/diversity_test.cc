@@ -46,35 +46,16 @@ TEST(Diversity, WorkedExamples) {
   }
 }
 
-// The sum must be bit for bit the one of a walk that pairs every record with
-// each later one, in table order, adding the terms one at a time.
+// Three journals of one document each on (0, 0), (0.1, 0) and (0, 0.3):
+// every share is 1/3, the distances are 0.1, 0.3 and sqrt(0.1), so
+// d = 2/9 * (0.1 + 0.3 + sqrt(0.1)) / D = 0.0416188067581662 (D the
+// diagonal, 3.8242...). The last bit depends on the order of the additions:
+// the pairs in table order, AB + AC + BC, give 0.04161880675816619; a walk
+// from the end of the table, BC + AC + AB, gives 0.041618806758166184.
 TEST(Diversity, SumsPairsInTableOrder) {
   ScratchDir dir;
-  std::vector<MapJournal> journals;
-  unsigned seed = 7;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<double>((seed >> 8) % 20000) / 10000.0 - 1.0;
-  };
-  for (long i = 1; i <= 60; ++i) {
-    double count = (i % 3 == 0) ? 0 : static_cast<double>(i % 7 + 1);
-    journals.push_back({i, "j" + std::to_string(i), "", std::round(next() * 10000) / 10000,
-                        std::round(next() * 10000) / 10000, count});
-  }
-  double spubl = 0;
-  for (const auto& j : journals) spubl += j.npubl;
-  const double diagonal = std::sqrt(std::pow(2.6433, 2) + std::pow(2.7637, 2));
-  double d = 0;
-  for (size_t i = 0; i < journals.size(); ++i) {
-    if (journals[i].npubl == 0) continue;
-    for (size_t j = i + 1; j < journals.size(); ++j) {
-      if (journals[j].npubl == 0) continue;
-      double dx = std::fabs(journals[i].x - journals[j].x), dy = std::fabs(journals[i].y - journals[j].y);
-      double veuclid = std::sqrt(std::pow(dx, 2) + std::pow(dy, 2)) / diagonal;
-      d = d + ((journals[i].npubl / spubl) * (journals[j].npubl / spubl)) * veuclid;
-    }
-  }
-  EXPECT_EQ(Diversity(journals), 2 * d);
+  EXPECT_EQ(Diversity({{1, "a", "", 0, 0, 1}, {2, "b", "", 0.1, 0, 1}, {3, "c", "", 0, 0.3, 1}}),
+            0.04161880675816619);
 }
 
 TEST(Result, RaoFileAndScreen) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,33 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string CaseName(const std::vector<std::string>& parts) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += '_';
+    for (unsigned char c : part) {
+      if (std::isalnum(c) && c < 128) {
+        out += static_cast<char>(c);
+      } else if (c == ' ') {
+        out += "Blank";
+      } else if (c >= 128) {
+        out += 'x';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+      }
+    }
+  }
+  return out.empty() ? "Empty" : out;
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  std::string value = ci;
+  return !value.empty() && value != "0" && value != "false";
+}
 
 ScriptedErrors::ScriptedErrors(platform::ErrorChoice choice) {
   previous_ = platform::SetErrorHandler([this, choice](const platform::RuntimeError& e) {

@@ -29,6 +29,28 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// A test name made of `parts` joined by "_", in letters, digits and "_"
+// only (what a parameterised case's name may hold): a blank becomes
+// "Blank", other characters are left out, a byte outside ASCII becomes "x"
+// and its two hex digits.
+std::string CaseName(const std::vector<std::string>& parts);
+
+// True when the environment variable CI is set to anything but "", "0" or
+// "false": there every test must run, and one that cannot run here fails.
+bool InCi();
+
+}  // namespace testing_support
+
+// Ends a test that cannot run on this machine: a skip, which the test
+// command's summary names, or under CI a failure.
+#define SKIP_OUTSIDE_CI(why)                                       \
+  do {                                                             \
+    if (::testing_support::InCi()) FAIL() << "cannot run: " << why; \
+    GTEST_SKIP() << why;                                           \
+  } while (false)
+
+namespace testing_support {
+
 // Answers every error box with `choice` and records the errors raised;
 // restores the previous handler when it goes out of scope.
 class ScriptedErrors {

@@ -64,13 +64,19 @@ std::vector<std::vector<int>> ChoiceRows(int width) {
 }  // namespace
 
 void Console::DrawFrame(int top, int left, int height, int width, const std::string& title) {
-  const std::string border = "+" + std::string(std::max(width - 2, 0), '-') + "+";
+  // Built by appending: GCC 12 at -O3 takes `"+" + std::string(...)` for an
+  // overlapping copy (-Wrestrict).
+  const size_t span = static_cast<size_t>(std::max(width - 2, 0));
+  std::string border = "+";
+  border.append(span, '-').append(1, '+');
   std::string titled = border;
   if (!title.empty() && width > 6) {
-    std::string label = " " + title.substr(0, width - 6) + " ";
+    std::string label = " ";
+    label.append(title, 0, static_cast<size_t>(width - 6)).append(1, ' ');
     titled.replace(2, label.size(), label);
   }
-  const std::string inside = "|" + std::string(std::max(width - 2, 0), ' ') + "|";
+  std::string inside = "|";
+  inside.append(span, ' ').append(1, '|');
   for (int r = 0; r < height; ++r) {
     screen_.Put(top + r, left, r == 0 ? titled : r == height - 1 ? border : inside);
     SetSpan({top + r, left, width, CellStyle::kBox});

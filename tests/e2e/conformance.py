@@ -29,12 +29,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tmux_run  # noqa: E402
 
-RETRY_TEXT = " There is no file scopus.ris"
-RETRY_QUESTION = " Retry? (Y/N) "
-NO_MAP_TEXT = " There is no file tarnwick.dbf."
-NO_MAP_SECOND = " The program will therefore terminate. "
-# The answer field of the retry prompt.
-FIELD_ROW, FIELD_COL = 11, 25
+from tmux_run import NO_MAP_TEXT, RETRY_QUESTION, RETRY_TEXT  # noqa: E402
+
+FIELD_ROW, FIELD_COL = tmux_run.RETRY_FIELD
 
 
 # -- judging files -------------------------------------------------------------
@@ -225,6 +222,9 @@ def drive(session, case, scenario):
 
 
 def run_scenario(binary, scenario):
+    if not os.path.isfile(os.path.join(scenario, "case.json")):
+        print("FAIL %s: the scenario folder is missing or has no case.json" % scenario)
+        return 1
     with open(os.path.join(scenario, "case.json")) as f:
         case = json.load(f)
     with open(os.path.join(scenario, "expected", "manifest.json")) as f:

@@ -133,3 +133,8 @@ def ris_export(titles, tag="JF  - ", newline="\r\n", bom=False):
 
 
 OVERLAY_HEADER = b"id,label,description,x,y,normalized weight,cluster"
+
+
+def rao(value_text):
+    """The bytes of "Rao.txt" for the diversity shown as `value_text`."""
+    return b"\n Rao-Stirling diversity is: " + value_text.encode("ascii") + b"\n"

@@ -23,16 +23,14 @@ import time
 import unittest
 
 import tmux_run
-from tmux_run import RESULT_PROMPT
+from tmux_run import RESULT_PROMPT, answer_ignore, box_shown
 
-CONFIRM = "Ignore the error and go on? (Y/N)"
-CHOICES = " Abort  Ignore "
+# The fault tests reach these through this module (ff.terminal_problems,
+# ff.CHOICES, ...); they live in tmux_run, shared with the other tests.
+terminal_problems = tmux_run.terminal_problems
+CONFIRM = tmux_run.BOX_CONFIRM
+CHOICES = tmux_run.BOX_CHOICES
 NOBODY = 65534
-
-
-def box_shown(rows):
-    """The error box is on the screen (and not its confirmation)."""
-    return any(CHOICES in row for row in rows) and not any(CONFIRM in row for row in rows)
 
 
 def box_code(rows):
@@ -237,16 +235,6 @@ def answer_abort(session):
     session.send("Enter")
 
 
-def answer_ignore(session):
-    """Ignore and its confirmation; returns once the confirmation closed."""
-    session.type("i")
-    session.send("Enter")
-    session.wait_for(CONFIRM)
-    session.type("y")
-    session.wait_for(lambda rows: not any(CONFIRM in row for row in rows),
-                     what="the confirmation closed")
-
-
 def ignore_every_box(session, done, limit=200, timeout=30):
     """Answers "Ignore" to every error box until `done(rows)` holds or the
     program ends. Returns (boxes, rows): each box as (code, its text) in
@@ -266,15 +254,3 @@ def ignore_every_box(session, done, limit=200, timeout=30):
 def at_result(rows):
     return rows[20].startswith(RESULT_PROMPT)
 
-
-def terminal_problems(session):
-    """What is wrong with the terminal the program left: [] when usable."""
-    state = session.terminal_after()
-    modes = set(re.split(r"[\s;]+", state["stty"]))
-    problems = ["mode %s not restored" % m for m in ("icanon", "echo", "icrnl", "opost")
-                if m not in modes]
-    if state["alternate_on"]:
-        problems.append("left on the alternate screen")
-    if not state["cursor_visible"]:
-        problems.append("cursor left hidden")
-    return problems

@@ -67,7 +67,7 @@ def banner_rows(width):
         rows = session.wait_for_row(prompt_row, WAIT_PROMPT, start=0)
         cursor = session.cursor()
         session.type("n")  # ends the wait; then the retry prompt
-        session.wait_for_row(11, " Retry? (Y/N) ", start=10)
+        session.wait_for_row(11, tmux_run.RETRY_QUESTION, start=10)
         session.type("n")
         exit_code = session.wait_exit()
         return rows, cursor, exit_code, session.listing()

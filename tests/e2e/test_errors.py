@@ -54,8 +54,7 @@ def without_field(name, records=MAP_RECORDS):
                         [[r[i] for i in keep] for r in records])
 
 
-def rao(value_text):
-    return b"\n Rao-Stirling diversity is: " + value_text.encode("ascii") + b"\n"
+rao = fx.rao
 
 
 def greyed_line(record):

@@ -8,11 +8,9 @@ import unittest
 
 import tmux_run
 from test_real_export import RealExportCase, make_base_map, read_export
-from tmux_run import RESULT_PROMPT
+from tmux_run import RESULT_PROMPT, answer_ignore, box_shown
 
-FULL_EXPORT = "fixtures/real/scopus-2023-biodiversity.ris"
-CONFIRM = "Ignore the error and go on? (Y/N)"
-CHOICES = " Abort  Ignore "
+FULL_EXPORT = "scopus-2023-biodiversity.ris"
 
 
 def expected_import_errors(data):
@@ -31,10 +29,6 @@ def expected_import_errors(data):
             count += 1
         start = end
     return count
-
-
-def box_shown(rows):
-    return any(CHOICES in row for row in rows) and not any(CONFIRM in row for row in rows)
 
 
 class FullExportTest(RealExportCase):
@@ -60,12 +54,7 @@ class FullExportTest(RealExportCase):
                 self.assertTrue(any("/205" in row for row in rows),
                                 "box %d is not error 205\n%s" % (boxes, session.dump(rows)))
                 self.assertLessEqual(boxes, expected_errors, session.dump(rows))
-                session.type("i")
-                session.send("Enter")
-                session.wait_for(CONFIRM)
-                session.type("y")
-                session.wait_for(lambda r: not any(CONFIRM in row for row in r),
-                                 what="the confirmation closed")
+                answer_ignore(session)
             self.assertEqual(boxes, expected_errors)
             session.send("Enter")
             self.assertEqual(session.wait_exit(), 0)

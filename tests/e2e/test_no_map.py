@@ -6,10 +6,10 @@ import dbfread
 
 import e2e_fixtures as fx
 import tmux_run
+from tmux_run import NO_MAP_SECOND as SECOND
+from tmux_run import NO_MAP_TEXT as FIRST
 from tmux_run import WAIT_PROMPT
 
-FIRST = " There is no file tarnwick.dbf.        "
-SECOND = " The program will therefore terminate. "
 LEFT = ["journals.dbf", "lines.dbf", "scopus.ris", "so.idx", "temp.dbf", "temp1.txt"]
 
 

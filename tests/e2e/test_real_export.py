@@ -5,7 +5,6 @@ and the diversity are worked out independently from the export's lines."""
 import csv
 import io
 import math
-import os
 import random
 import unittest
 
@@ -15,7 +14,7 @@ import e2e_fixtures as fx
 import tmux_run
 from tmux_run import RESULT_PROMPT
 
-EXPORT = "fixtures/real/scopus-2023-biodiversity-source-titles.ris"
+EXPORT = "scopus-2023-biodiversity-source-titles.ris"
 TAG = b"T2  - "
 
 # Journals of the map: some as the export spells them, one in other letter
@@ -95,10 +94,8 @@ def make_base_map():
 
 
 def read_export(name):
-    shared = tmux_run.shared_from_env()
-    if shared is None or not os.path.exists(os.path.join(shared, name)):
-        raise unittest.SkipTest("the shared real exports are not available")
-    with open(os.path.join(shared, name), "rb") as f:
+    """A real export kept in tests/data/real; a missing one fails the test."""
+    with open(tmux_run.data_path("real", name), "rb") as f:
         return f.read()
 
 

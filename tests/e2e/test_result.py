@@ -14,14 +14,11 @@ import tmux_run
 from tmux_run import RESULT_PROMPT
 
 HEADER = fx.OVERLAY_HEADER
+rao = fx.rao
 Run = collections.namedtuple("Run", "rows files overlay")
 WORK_FILES = ["Rao.txt", "journals.dbf", "lines.dbf", "overlay.dbf", "overlay.txt",
               "scopus.ris", "so.idx", "so3.idx", "tarnwick.dbf", "temp.dbf",
               "temp.txt", "temp1.txt"]
-
-
-def rao(value_text):
-    return b"\n Rao-Stirling diversity is: " + value_text.encode("ascii") + b"\n"
 
 
 def temp_txt(lines):

@@ -4,12 +4,11 @@ import unittest
 
 import e2e_fixtures as fx
 import tmux_run
-from tmux_run import WAIT_PROMPT
+from tmux_run import NO_MAP_TEXT, WAIT_PROMPT
+from tmux_run import RETRY_QUESTION as QUESTION
+from tmux_run import RETRY_TEXT as TEXT
 
-TEXT = " There is no file scopus.ris"
-QUESTION = " Retry? (Y/N) "
-FIELD_ROW, FIELD_COL = 11, 25
-NO_MAP_TEXT = " There is no file tarnwick.dbf."
+FIELD_ROW, FIELD_COL = tmux_run.RETRY_FIELD
 
 
 class RetryPromptTest(unittest.TestCase):

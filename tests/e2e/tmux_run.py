@@ -21,6 +21,7 @@ on how fast the program is.
 
 import hashlib
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -36,6 +37,55 @@ _POLL_SECONDS = 0.05
 WAIT_PROMPT = "Press any key to continue ... "
 RESULT_PROMPT = " Press any key ... > "
 
+# The retry prompt while "scopus.ris" is missing (rows 10 and 11 from column
+# 10) and the row and column of its answer field.
+RETRY_TEXT = " There is no file scopus.ris"
+RETRY_QUESTION = " Retry? (Y/N) "
+RETRY_FIELD = (11, 25)
+
+# The message of a missing base map (rows 10 and 11 from column 10).
+NO_MAP_TEXT = " There is no file tarnwick.dbf.        "
+NO_MAP_SECOND = " The program will therefore terminate. "
+
+# The result line, on the result screen's row 16 and in "Rao.txt".
+RAO_PREFIX = " Rao-Stirling diversity is: "
+
+# The run-time error box: the row of its choices, and the question that
+# confirms "Ignore".
+BOX_CHOICES = " Abort  Ignore "
+BOX_CONFIRM = "Ignore the error and go on? (Y/N)"
+
+
+def box_shown(rows):
+    """The error box is on the screen (and not its confirmation)."""
+    return (any(BOX_CHOICES in row for row in rows)
+            and not any(BOX_CONFIRM in row for row in rows))
+
+
+def answer_ignore(session):
+    """Ignore in the error box, as a person answers it: "i" selects it,
+    Enter chooses it, "y" confirms; returns once the confirmation closed."""
+    session.type("i")
+    session.send("Enter")
+    session.wait_for(BOX_CONFIRM)
+    session.type("y")
+    session.wait_for(lambda rows: not any(BOX_CONFIRM in row for row in rows),
+                     what="the confirmation closed")
+
+
+def terminal_problems(session):
+    """What is wrong with the terminal the program left once it has ended:
+    [] when it is usable again."""
+    state = session.terminal_after()
+    modes = set(re.split(r"[\s;]+", state["stty"]))
+    problems = ["mode %s not restored" % m for m in ("icanon", "echo", "icrnl", "opost")
+                if m not in modes]
+    if state["alternate_on"]:
+        problems.append("left on the alternate screen")
+    if not state["cursor_visible"]:
+        problems.append("cursor left hidden")
+    return problems
+
 # The pane title that the wrapper sets once the program has ended.
 _END_TITLE = "tw-e2e-ended"
 
@@ -49,10 +99,31 @@ def binary_from_env():
     return os.path.abspath(path)
 
 
+# The test data kept in the repository: tests/data beside this folder.
+DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+
+
+def data_path(*parts):
+    """A file or folder under tests/data; a missing one fails the test that
+    asks for it, it never skips."""
+    path = os.path.join(DATA_DIR, *parts)
+    if not os.path.exists(path):
+        raise AssertionError("test data missing from the repository: %s" % path)
+    return path
+
+
 def shared_from_env():
-    """The shared folder (conformance scenarios, real exports), or None."""
+    """The project's shared folder beside the repository ($TARNWICK_SHARED),
+    or None. Only the check that the repository's copy of the scenarios is
+    complete looks at it."""
     path = os.environ.get("TARNWICK_SHARED", "")
     return os.path.abspath(path) if path and os.path.isdir(path) else None
+
+
+def in_ci():
+    """True when $CI is set to anything but "", "0" or "false": there a test
+    that cannot run on this machine fails instead of skipping."""
+    return os.environ.get("CI", "").strip().lower() not in ("", "0", "false")
 
 
 def sha256_of(path):

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "platform/error_box.h"
 #include "platform/low_file.h"
@@ -31,14 +33,28 @@ TEST(LowFile, ReadsInPlaceKeepingLength) {
   FClose(h);
 }
 
+// The handle -1 (a failed open) and the process's own handles 0 to 2: every
+// operation on them does nothing, reports nothing and closes nothing.
 TEST(LowFile, MinusOneHandleDoesNothing) {
   ScratchDir dir;
-  std::string buffer(5, ' ');
+  ScriptedErrors errors;
+  std::string buffer = "12345";
   EXPECT_EQ(FOpen("missing"), -1);
   EXPECT_EQ(FRead(-1, buffer, 5), -1);
+  EXPECT_EQ(buffer, "12345");
   EXPECT_EQ(FWrite(-1, "abc"), 0);
-  FClose(-1);
-  FErase("missing");  // nothing happens
+  int saved[3];
+  for (int h = 0; h < 3; ++h) saved[h] = ::dup(h);
+  for (int h : {-1, 0, 1, 2}) FClose(h);
+  for (int h = 0; h < 3; ++h) {
+    bool open = ::fcntl(h, F_GETFD) != -1;
+    if (!open) ::dup2(saved[h], h);  // put it back for the tests after this one
+    ::close(saved[h]);
+    EXPECT_TRUE(open) << "FClose(" << h << ") closed it";
+  }
+  FErase("missing");
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  EXPECT_EQ(errors.codes(), std::vector<int>{});
 }
 
 TEST(LowFile, FolderExistsButDoesNotOpen) {

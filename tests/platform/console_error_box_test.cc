@@ -62,24 +62,30 @@ TEST_F(ErrorBoxTest, NamesTheErrorAndOffersTheChoices) {
   EXPECT_NE(box.find("text under the box"), std::string::npos);
 }
 
-TEST_F(ErrorBoxTest, IgnoreAsksForConfirmation) {
-  EXPECT_EQ(Answer({"Right", "Return", "y"}), ErrorChoice::kIgnore);
-  EXPECT_TRUE(film_->AnyFrameHas("(Y/N)"));
-  EXPECT_EQ(film_->pending_keys(), 0u);
-}
-
-TEST_F(ErrorBoxTest, EscAsksForConfirmationAndNoGoesBackToTheBox) {
-  // Esc, N: back to the box; then Ignore by its letter, confirmed.
-  EXPECT_EQ(Answer({"Escape", "N", "i", "Return", "Y"}), ErrorChoice::kIgnore);
-  EXPECT_EQ(film_->pending_keys(), 0u);
-}
-
-TEST_F(ErrorBoxTest, EscAndNoThenAbort) {
-  EXPECT_EQ(Answer({"Escape", "n", "Home", "Return"}), ErrorChoice::kAbort);
-}
-
-TEST_F(ErrorBoxTest, ConfirmationIgnoresOtherKeys) {
-  EXPECT_EQ(Answer({"Escape", "q", "Return", "Y"}), ErrorChoice::kIgnore);
+// Keys typed at the box, and the choice they end with. Every key must be
+// used: a box that ended early or late leaves keys or runs out of them.
+TEST_F(ErrorBoxTest, KeysLeadToTheirChoice) {
+  struct Case {
+    const char* about;
+    std::vector<std::string> keys;
+    ErrorChoice choice;
+    bool confirmation_shown;
+  };
+  const Case cases[] = {
+      {"Enter chooses the selected Abort", {"Return"}, ErrorChoice::kAbort, false},
+      {"Ignore asks for a confirmation", {"Right", "Return", "y"}, ErrorChoice::kIgnore, true},
+      {"Esc asks too; N goes back to the box, then Ignore by its letter",
+       {"Escape", "N", "i", "Return", "Y"}, ErrorChoice::kIgnore, true},
+      {"Esc, n, then Abort from Home", {"Escape", "n", "Home", "Return"}, ErrorChoice::kAbort, true},
+      {"the confirmation passes over other keys", {"Escape", "q", "Return", "Y"}, ErrorChoice::kIgnore, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.about);
+    EXPECT_EQ(Answer(c.keys), c.choice);
+    EXPECT_EQ(film_->AnyFrameHas("(Y/N)"), c.confirmation_shown);
+    EXPECT_EQ(film_->pending_keys(), 0u);
+    EXPECT_EQ(console_->Dump(), under_);
+  }
 }
 
 TEST_F(ErrorBoxTest, MoreChoicesShowMoreAndReturnToTheBox) {
@@ -177,8 +183,8 @@ TEST_P(BoxSizeTest, BoxAndConfirmationAreWhole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BoxSizeTest,
                          ::testing::Values(BoxSize{25, 80, true}, BoxSize{10, 40, false},
                                            BoxSize{10, 55, false}, BoxSize{10, 56, true}),
-                         [](const ::testing::TestParamInfo<BoxSize>& info) {
-                           return std::to_string(info.param.rows) + "x" + std::to_string(info.param.cols);
+                         [](const ::testing::TestParamInfo<BoxSize>& p) {
+                           return std::to_string(p.param.rows) + "x" + std::to_string(p.param.cols);
                          });
 
 TEST(BoxResize, DrawnAgainForTheNewSize) {
@@ -224,34 +230,35 @@ class AnnouncingTerminal : public HeadlessTerminal {
   void Shutdown() override { std::fputs("terminal restored\n", stderr); }
 };
 
-TEST(ErrorBoxDeathTest, AbortEndsTheProcessWithCode2) {
+struct AbortCase {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+void PrintTo(const AbortCase& c, std::ostream* out) { *out << c.name; }
+
+class ErrorBoxDeathTest : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(ErrorBoxDeathTest, AbortEndsTheProcessWithCode2) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         auto terminal = std::make_unique<AnnouncingTerminal>();
-        terminal->PushKeys({"Return"});
+        terminal->PushKeys(GetParam().keys);
         Console console(std::move(terminal));
         InstallConsole(&console);
-        RaiseError({"DBF", 326, "corrupt file", "DBUSEAREA", ""});
+        RaiseError({"DBF", 205, "field overflow", "REPLACE", ""});
         std::fputs("went on\n", stderr);
         std::exit(0);
       },
       ::testing::ExitedWithCode(2), "terminal restored");
 }
 
-TEST(ErrorBoxDeathTest, AbortChosenAfterLookingAround) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        auto terminal = std::make_unique<HeadlessTerminal>();
-        terminal->PushKeys({"Escape", "N", "e", "Return", "x", "a", "Return"});
-        Console console(std::move(terminal));
-        InstallConsole(&console);
-        RaiseError({"DBF", 205, "field overflow", "REPLACE", ""});
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(2), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ErrorBoxDeathTest,
+    ::testing::Values(AbortCase{"EnterOnTheSelectedAbort", {"Return"}},
+                      AbortCase{"AfterLookingAtTheMessage", {"Escape", "N", "e", "Return", "x", "a", "Return"}}),
+    [](const ::testing::TestParamInfo<AbortCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "test_support.h"
 
 namespace platform {
 namespace {
@@ -63,6 +64,11 @@ struct WaitCase {
   size_t keys_left;
 };
 
+// The keys joined by "_", e.g. F1_Return.
+std::string Name(const WaitCase& c) { return testing_support::CaseName(c.keys); }
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << Name(c); }
+
 class WaitTest : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(WaitTest, EchoesKeyNamesAfterThePrompt) {
@@ -90,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{{"Up"}, "Up", Key::Kind::kUp, 1},
                       WaitCase{{"F1", "Return"}, "F1Return", Key::Kind::kEnter, 1},
                       WaitCase{{"F2", "Shift+F3", "Ctrl+F4", "Alt+F5", "q"},
-                               "F2Shift+F3Ctrl+F4Alt+F5q", Key::Kind::kChar, 1}));
+                               "F2Shift+F3Ctrl+F4Alt+F5q", Key::Kind::kChar, 1}),
+    [](const ::testing::TestParamInfo<WaitCase>& p) { return Name(p.param); });
 
 TEST(Wait, StartsOnANewLine) {
   auto terminal = std::make_unique<HeadlessTerminal>(4, 40);

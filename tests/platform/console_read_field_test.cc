@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "test_support.h"
 
 namespace platform {
 namespace {
@@ -17,11 +18,14 @@ struct ReadCase {
   size_t keys_used;                // keys read before the read ended
 };
 
-std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
-  out << "'" << c.start << "' +";
-  for (const auto& k : c.keys) out << " " << k;
-  return out;
+// "From<start>_<key>_<key>...", e.g. FromBlank_n or Fromy_Del_Return.
+std::string Name(const ReadCase& c) {
+  std::vector<std::string> parts = {"From" + testing_support::CaseName({c.start})};
+  for (const auto& k : c.keys) parts.push_back(k);
+  return testing_support::CaseName(parts);
 }
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << Name(c); }
 
 class ReadFieldTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "y", 6},
         ReadCase{"y", {"Alt+F2", "Shift+F1", "Ctrl+Q", "Return"}, "y", 4},
         // Ins switches insert mode; a typed character fills the field the same way.
-        ReadCase{"y", {"Ins", "N"}, "N", 2}));
+        ReadCase{"y", {"Ins", "N"}, "N", 2}),
+    [](const ::testing::TestParamInfo<ReadCase>& p) { return Name(p.param); });
 
 TEST(ReadField, FieldIsDrawnInactiveBeforeActiveDuringAndInactiveAfter) {
   auto terminal = std::make_unique<HeadlessTerminal>(25, 80);

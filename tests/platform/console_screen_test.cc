@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,6 @@
 
 namespace platform {
 namespace {
-
-std::vector<std::string> Rows(const std::string& dump) {
-  std::vector<std::string> rows;
-  std::istringstream in(dump);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -166,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"NarrowerCutsTheRows", 6, 8, 2, "top\n\n      ab\n\n\n", 3, 0},
         ResizeCase{"FewerRowsBelowTheCursor", 4, 12, 2, "top\n\n      abcdef\n", 3, 0},
         ResizeCase{"FewerRowsThanTheCursorNeeds", 3, 12, 4, "\n      abcdef\n", 2, 0}),
-    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ResizeCase>& p) { return std::string(p.param.name); });
 
 TEST(EndOfInput, EndsTheRunWithExitCode1) {
   EXPECT_EXIT(
@@ -187,69 +179,6 @@ TEST_F(ConsoleTest, TerminalShowsEveryChange) {
   EXPECT_EQ(headless_->last_dump(), console_->Dump());
   EXPECT_EQ(headless_->cursor_row(), 1);
   EXPECT_EQ(headless_->cursor_col(), 4);
-}
-
-// A banner of 21 lines whose widths follow the program's banner: lines 15
-// and 16 are 80 characters wide.
-std::vector<std::string> BannerLines() {
-  const int widths[] = {54, 1, 67, 66, 20, 1, 67, 60, 72, 70, 63, 65, 21, 0, 80, 80, 45, 42, 0, 32, 0};
-  std::vector<std::string> lines;
-  int n = 0;
-  for (int width : widths) {
-    ++n;
-    std::string line(width, ' ');
-    std::string tag = "L" + std::to_string(n);
-    if (width > static_cast<int>(tag.size()) + 1) line.replace(1, tag.size(), tag);
-    if (width > 2) line[width - 2] = '|';
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-struct BannerCase {
-  int rows, cols;
-  std::vector<int> empty_rows;   // rows left blank by the layout
-  int prompt_row;
-  int line_16_row;
-};
-
-class BannerLayoutTest : public ::testing::TestWithParam<BannerCase> {};
-
-TEST_P(BannerLayoutTest, LinesAndPromptLandOnTheirRows) {
-  const BannerCase& c = GetParam();
-  auto terminal = std::make_unique<HeadlessTerminal>(c.rows, c.cols);
-  terminal->PushKeys({"Return"});
-  HeadlessTerminal* headless = terminal.get();
-  Console console(std::move(terminal));
-  console.Clear();
-  console.QQOut("");
-  for (const auto& line : BannerLines()) console.QOut(line);
-  Key key = console.Wait();
-  EXPECT_EQ(key.kind, Key::Kind::kEnter);
-
-  for (int r : c.empty_rows) EXPECT_EQ(console.screen().Row(r), std::string(c.cols, ' ')) << "row " << r;
-  EXPECT_EQ(console.screen().Row(1).substr(0, 4), " L1 ");
-  EXPECT_EQ(console.screen().Row(c.line_16_row).substr(0, 5), " L16 ");
-  EXPECT_EQ(Rows(headless->last_dump())[c.prompt_row], "Press any key to continue ... Return");
-  EXPECT_EQ(console.row(), c.prompt_row);
-}
-
-INSTANTIATE_TEST_SUITE_P(Consoles, BannerLayoutTest,
-                         ::testing::Values(BannerCase{25, 80, {0, 14, 16, 18, 21, 23}, 24, 17},
-                                           BannerCase{25, 100, {0, 14, 19, 21, 23, 24}, 22, 16}));
-
-TEST(BannerLayout, WideConsoleGivesEveryLineItsRow) {
-  auto terminal = std::make_unique<HeadlessTerminal>(25, 100);
-  terminal->PushKeys({"q"});
-  Console console(std::move(terminal));
-  console.Clear();
-  auto lines = BannerLines();
-  for (const auto& line : lines) console.QOut(line);
-  console.Wait();
-  for (int i = 0; i < 21; ++i) {
-    EXPECT_EQ(console.screen().Row(i + 1).substr(0, lines[i].size()), lines[i]) << "line " << i + 1;
-  }
-  EXPECT_EQ(console.screen().Row(22).substr(0, 31), "Press any key to continue ... q");
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct Case {
   long count;  // records of 250 bytes
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class JumpTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(JumpTest, ChangesMadeInIndexOrderReachTheFile) {

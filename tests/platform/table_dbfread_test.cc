@@ -60,14 +60,14 @@ std::string DumpWithEngine(const std::string& name, const std::vector<std::strin
   std::string live, deleted;
   for (area.GoTo(1); !area.Eof(); area.Skip()) {
     std::string line = area.Deleted() ? "D" : "R";
-    for (const std::string& f : fields) line += " " + Hex(area.Get(f).text);
+    for (const std::string& f : fields) line.append(" ").append(Hex(area.Get(f).text));
     (area.Deleted() ? deleted : live) += line + "\n";
   }
   return live + deleted;
 }
 
 TEST(Dbfread, TablesWeWriteReadBackIdentically) {
-  if (!HaveDbfread()) GTEST_SKIP() << "no dbfread for /usr/bin/python3";
+  if (!HaveDbfread()) SKIP_OUTSIDE_CI("no dbfread for /usr/bin/python3 (package python3-dbfread)");
   ScratchDir dir;
   ScriptedErrors errors;
   {
@@ -113,7 +113,6 @@ TEST(Dbfread, TablesWeWriteReadBackIdentically) {
   }
 
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) return;
   WriteFile("tarnwick.dbf", ReadFile(conformance + "/foreign_base_map/tarnwick.dbf"));
   {
     WorkArea map;

@@ -52,7 +52,9 @@ TEST(TableLayout, NewTableHeaderDescriptorsAndRecords) {
   area.Replace("field_type", "C");
   area.Replace("field_len", 3.0);
   ASSERT_TRUE(area.CreateFrom("t", "temp"));
-  EXPECT_FALSE(area.Eof() && area.RecCount() != 0);
+  // The new table is empty and the area stands at its end.
+  EXPECT_EQ(area.RecCount(), 0);
+  EXPECT_TRUE(area.Eof());
   area.Append();
   area.Replace("line", "ab");
   area.Replace("w", 0.5);
@@ -87,7 +89,6 @@ TEST(TableLayout, NewTableHeaderDescriptorsAndRecords) {
 
 TEST(TableLayout, TablesOfTheProgramMatchTheReferenceFiles) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   std::string expected_dir = conformance + "/main_road/expected/";
   ScratchDir dir;
   WorkArea area;
@@ -225,7 +226,6 @@ TEST(TableOpen, MissingFileAndNamesWithoutExtension) {
 
 TEST(TableOpen, ForeignBaseMapReadsAsWritten) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   ScratchDir dir;
   std::string original = ReadFile(conformance + "/foreign_base_map/tarnwick.dbf");
   WriteFile("tarnwick.dbf", original);

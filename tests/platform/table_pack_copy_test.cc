@@ -31,7 +31,8 @@ using testing_support::WriteFile;
 std::vector<std::string> Names(WorkArea& area) {
   std::vector<std::string> out;
   for (area.GoTop(); !area.Eof(); area.Skip()) {
-    out.push_back((area.Deleted() ? "*" : "") + Trim(area.Get("name").text));
+    std::string name = area.Deleted() ? "*" : "";
+    out.push_back(name.append(Trim(area.Get("name").text)));
   }
   return out;
 }
@@ -143,12 +144,24 @@ TEST_F(PackCopyTest, CopyReplacesAnEarlierCopyButNotOneHeldElsewhere) {
   EXPECT_EQ(copy.RecCount(), 5);
 }
 
+// The file's record count as its header says.
+uint32_t HeaderCount(const std::string& bytes) {
+  uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(bytes[4 + i]);
+  return count;
+}
+
+// The disk fills up while five appended records are written (room for two
+// and a half): the write is reported, and the header, whose own write still
+// fits, counts only the whole records the file holds.
 TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   area.Close();
   ASSERT_TRUE(area.Use("t"));
   ScriptedErrors errors;
-  long budget = 13 * 2;  // room for two more records, then the disk is full
-  SetWriteFunctionForTests([&budget](int fd, const void* data, size_t n) -> long {
+  const off_t header_length = 97;
+  long budget = 13 * 2 + 6;  // for record bytes; the header's writes always fit
+  SetWriteFunctionForTests([&](int fd, const void* data, size_t n) -> long {
+    if (::lseek(fd, 0, SEEK_CUR) < header_length) return ::write(fd, data, n);
     long stored = std::min<long>(budget, static_cast<long>(n));
     budget -= stored;
     return ::write(fd, data, static_cast<size_t>(stored));
@@ -156,14 +169,19 @@ TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   for (int i = 0; i < 5; ++i) area.Append();
   area.Close();
   SetWriteFunctionForTests(nullptr);
-  EXPECT_FALSE(errors.codes().empty());
-  EXPECT_EQ(errors.codes().front(), kErrFileWrite);
+  EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  std::string bytes = ReadFile("t.dbf");
+  ASSERT_EQ(bytes.size(), 97u + 7 * 13 + 6);
+  EXPECT_EQ(HeaderCount(bytes), 7u);
   WorkArea again;
-  ASSERT_TRUE(again.Use("t"));  // the header counts only what reached the file
-  EXPECT_GE(again.RecCount(), 5);
-  EXPECT_LE(again.RecCount(), 7);
+  ASSERT_TRUE(again.Use("t"));
+  EXPECT_EQ(again.RecCount(), 7);
+  EXPECT_EQ(Names(again), (std::vector<std::string>{"delta", "alpha", "echo", "bravo", "charlie", "", ""}));
 }
 
+// Abort ends the process at once; what it had written, still buffered in
+// the table, reaches the file on the way out. The child's file is read as
+// bytes: this process's own view of the table never saw those records.
 TEST_F(PackCopyTest, AbortFlushesWhatWasWritten) {
   EXPECT_EXIT(
       {
@@ -174,10 +192,11 @@ TEST_F(PackCopyTest, AbortFlushesWhatWasWritten) {
         area.Replace("name", "far too long for the field");
       },
       ::testing::ExitedWithCode(2), "");
-  area.Close();
-  WorkArea again;
-  ASSERT_TRUE(again.Use("t"));
-  EXPECT_EQ(again.RecCount(), 5);  // this process never wrote the child's records
+  std::string bytes = ReadFile("t.dbf");
+  ASSERT_EQ(bytes.size(), 97u + 7 * 13);
+  EXPECT_EQ(HeaderCount(bytes), 7u);
+  EXPECT_EQ(bytes.substr(97 + 5 * 13, 9), " foxtrot ");
+  EXPECT_EQ(bytes.substr(97 + 6 * 13, 13), std::string(13, ' '));
 }
 
 TEST(PackLarge, PackStreamsTablesLargerThanItsBuffers) {
@@ -205,7 +224,6 @@ TEST(PackLarge, PackStreamsTablesLargerThanItsBuffers) {
 
 TEST(CopyForeign, ForeignBaseMapCopiesRecordsAsStoredInOurLayout) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   ScratchDir dir;
   std::string source = ReadFile(conformance + "/foreign_base_map/tarnwick.dbf");
   std::string expected = ReadFile(conformance + "/foreign_base_map/expected/overlay.dbf");

@@ -182,7 +182,6 @@ TEST(SdfImport, ManyLinesStreamThroughTheBuffers) {
 // The reference runs' line tables: import, keep the journal lines, pack.
 TEST(SdfImport, ReproducesTheLineTablesOfTheReferenceRuns) {
   std::string conformance = ConformanceDir();
-  if (conformance.empty()) GTEST_SKIP() << "no shared conformance folder";
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(conformance)) {
     std::string expected = entry.path().string() + "/expected/";

@@ -7,9 +7,7 @@
 namespace table_testing {
 
 std::string ConformanceDir() {
-  std::filesystem::path repo = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  std::filesystem::path dir = repo.parent_path() / "shared" / "conformance";
-  return std::filesystem::is_directory(dir) ? dir.string() : "";
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "conformance").string();
 }
 
 bool CreateTable(platform::WorkArea& area, const std::string& name, const std::vector<TableField>& fields) {

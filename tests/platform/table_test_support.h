@@ -9,7 +9,7 @@
 
 namespace table_testing {
 
-// The shared conformance folder beside the repository, or "" when absent.
+// The repository's copy of the whole-run scenarios (tests/data/conformance).
 std::string ConformanceDir();
 
 // Builds a table the way the program defines one: a structure table "temp"
