@@ -1,7 +1,10 @@
 // Process entry: starts the full-screen console, runs the start procedure and
-// leaves the last screen visible.
+// leaves the last screen visible. A run that stops early (Abort, the keyboard
+// input gone) unwinds to here: the tables are closed, so what was written
+// reaches the files, and the terminal is restored before the process ends.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 #include "tarnwick.h"
@@ -24,9 +27,16 @@ int main() {
   platform::InstallConsole(&console);
   platform::WorkAreas areas;
   Run run{console, areas};
-  tarnwick(run);
+  std::string stopped_because;
+  try {
+    tarnwick(run);
+  } catch (const platform::RunStopped& stop) {
+    run.exit_code = stop.exit_code();
+    stopped_because = stop.what();
+  }
   areas.CloseAll();
   console.Shutdown();
   platform::InstallConsole(nullptr);
+  if (!stopped_because.empty()) std::fprintf(stderr, "tarnwick: %s\n", stopped_because.c_str());
   return run.exit_code;
 }

@@ -1,8 +1,6 @@
 #include "platform/console.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -143,9 +141,7 @@ void Console::FitToTerminal() {
 
 void Console::EndForLostInput() {
   Shutdown();
-  std::fprintf(stderr, "tarnwick: the keyboard input ended (end of file or hang-up); the run stopped\n");
-  std::fflush(nullptr);
-  std::exit(1);
+  StopRun(1, "the keyboard input ended (end of file or hang-up); the run stopped");
 }
 
 Key Console::Wait() {
@@ -172,11 +168,9 @@ void InstallConsole(Console* console) {
   Installed() = console;
   if (console == nullptr) {
     SetErrorHandler(nullptr);
-    SetAbortHook(nullptr);
     return;
   }
   SetErrorHandler([console](const RuntimeError& error) { return console->ShowErrorBox(error); });
-  SetAbortHook([console] { console->Shutdown(); });
 }
 
 Console* InstalledConsole() { return Installed(); }

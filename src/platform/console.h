@@ -77,8 +77,8 @@ class Console {
   Key NextKey(const std::function<void()>& redraw = {});
   // Makes the screen model (and the styled spans) the terminal's size.
   void FitToTerminal();
-  // The input is gone: the terminal is restored and the process ends with
-  // exit code 1.
+  // The input is gone: the terminal is restored and the run stops
+  // (RunStopped, exit code 1).
   [[noreturn]] void EndForLostInput();
   // Screen-model writes that keep the styled spans in step with the cells:
   // spans scroll with the screen and are dropped where text overwrites them.
@@ -105,8 +105,8 @@ class Console {
   bool insert_mode_ = false;  // Ins in a read; kept from one read to the next
 };
 
-// The console of the run: installs the error box's default handler and the
-// abort hook (which shuts the console down). Tests may install a headless one.
+// The console of the run: installs the error box's default handler. Tests
+// may install a headless one.
 void InstallConsole(Console* console);
 Console* InstalledConsole();
 

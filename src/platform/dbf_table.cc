@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -85,27 +84,6 @@ void PutDate(char* header) {
   header[1] = static_cast<char>(local.tm_year & 0xFF);
   header[2] = static_cast<char>(local.tm_mon + 1);
   header[3] = static_cast<char>(local.tm_mday);
-}
-
-// Never destroyed: tables may close during static destruction, and the
-// flush at exit runs after it has begun.
-std::vector<DbfTable*>& OpenTables() {
-  static auto* tables = new std::vector<DbfTable*>();
-  return *tables;
-}
-
-void Register(DbfTable* table) {
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    std::atexit(&DbfTable::FlushAllAtExit);
-  }
-  OpenTables().push_back(table);
-}
-
-void Unregister(DbfTable* table) {
-  auto& tables = OpenTables();
-  tables.erase(std::remove(tables.begin(), tables.end(), table), tables.end());
 }
 
 }  // namespace
@@ -258,7 +236,6 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus*
   table->byte31_ = fixed[31];
   std::memcpy(table->fixed_header_, fixed, 32);
   *status = own ? DbfOpenStatus::kOk : DbfOpenStatus::kForeign;
-  Register(table.get());
   return table;
 }
 
@@ -280,7 +257,6 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
   table->fields_ = std::move(fields);
   table->byte31_ = 1;
   std::memcpy(table->fixed_header_, header.data(), 32);
-  Register(table.get());
   if (!table->WriteAt(0, header.data(), header.size())) return nullptr;
   if (table->has_memo()) {
     // An empty memo file: its header block says block 1 is the next free.
@@ -393,7 +369,7 @@ bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
     written = WriteBytes(fd_, data, n);
   }
   if (written == static_cast<long>(n)) return true;
-  if (!quiet_) RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
+  RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
   return false;
 }
 
@@ -453,7 +429,7 @@ void DbfTable::Pack() {
   window_.shrink_to_fit();  // a table read whole before may be much smaller now
   win_first_ = 1;
   win_count_ = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0 && !quiet_) {
+  if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0) {
     RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
   }
   header_dirty_ = true;
@@ -490,14 +466,6 @@ void DbfTable::Close() {
   window_.clear();
   window_.shrink_to_fit();
   win_count_ = 0;
-  Unregister(this);
-}
-
-void DbfTable::FlushAllAtExit() {
-  for (DbfTable* table : OpenTables()) {
-    table->quiet_ = true;
-    table->Flush();
-  }
 }
 
 }  // namespace platform

@@ -92,10 +92,6 @@ class DbfTable {
   // Names the runtime operation shown when a write fails.
   void set_operation(const char* operation) { operation_ = operation; }
 
-  // Flushes every open table; for the end of the process (errors are not
-  // reported there).
-  static void FlushAllAtExit();
-
  private:
   DbfTable() = default;
   bool Load(long recno);
@@ -127,7 +123,6 @@ class DbfTable {
   bool header_dirty_ = false;
   long records_written_ = 0;  // since the last commit, for byte 31
   const char* operation_ = "DBWRITE";
-  bool quiet_ = false;        // at exit: no error box
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/error_box.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -21,9 +20,10 @@ ErrorHandler& Handler() {
   return handler;
 }
 
-std::function<void()>& AbortHook() {
-  static std::function<void()> hook;
-  return hook;
+// Set by StopRun: the run is on its way out.
+bool& Stopping() {
+  static bool stopping = false;
+  return stopping;
 }
 
 std::string& Place() {
@@ -39,10 +39,11 @@ std::map<int, int>& Warnings() {
 }  // namespace
 
 void RaiseError(RuntimeError error) {
+  if (Stopping()) return;
   if (error.place.empty()) error.place = Place();
   ErrorHandler& handler = Handler();
   ErrorChoice choice = handler ? handler(error) : NoConsoleHandler(error);
-  if (choice == ErrorChoice::kAbort) AbortRun();
+  if (choice == ErrorChoice::kAbort) StopRun(2, "");
 }
 
 void RaiseWarning(int code, const std::string& /*description*/) { ++Warnings()[code]; }
@@ -58,19 +59,13 @@ const std::string& CurrentPlace() { return Place(); }
 ErrorHandler SetErrorHandler(ErrorHandler handler) {
   ErrorHandler previous = std::move(Handler());
   Handler() = handler ? std::move(handler) : NoConsoleHandler;
+  Stopping() = false;  // a new handler answers for a new run
   return previous;
 }
 
-void SetAbortHook(std::function<void()> hook) { AbortHook() = std::move(hook); }
-
-void AbortRun() {
-  if (auto& hook = AbortHook()) {
-    auto run = std::move(hook);
-    hook = nullptr;
-    run();
-  }
-  std::fflush(nullptr);
-  std::exit(2);
+void StopRun(int exit_code, const std::string& why) {
+  Stopping() = true;
+  throw RunStopped(exit_code, why);
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // Run-time errors: one entry point that shows the error box and either lets
-// the failed operation go on ("Ignore") or ends the process ("Abort").
+// the failed operation go on ("Ignore") or stops the run ("Abort").
 #ifndef TARNWICK_PLATFORM_ERROR_BOX_H_
 #define TARNWICK_PLATFORM_ERROR_BOX_H_
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -32,10 +33,27 @@ struct RuntimeError {
 
 enum class ErrorChoice { kAbort, kIgnore };
 
+// The run stops before its end: thrown by Abort (exit code 2) and when the
+// keyboard input is gone (exit code 1). It unwinds to the process entry,
+// which closes the tables (what was written reaches the files), restores the
+// terminal, prints what() when it is not empty, and returns exit_code().
+class RunStopped : public std::runtime_error {
+ public:
+  RunStopped(int exit_code, const std::string& why) : std::runtime_error(why), exit_code_(exit_code) {}
+  int exit_code() const { return exit_code_; }
+
+ private:
+  int exit_code_;
+};
+
 // Shows the run-time error box for `error`. Returns when the user chose to
-// go on (Ignore, after its confirmation). On Abort the console is restored
-// and the process ends with exit code 2; this function then never returns.
+// go on (Ignore, after its confirmation); on Abort throws RunStopped with
+// exit code 2. Once the run is stopping, errors pass without a box (closing
+// the tables on the way out asks nothing more).
 void RaiseError(RuntimeError error);
+
+// Stops the run: from now on errors pass without a box; throws RunStopped.
+[[noreturn]] void StopRun(int exit_code, const std::string& why);
 
 // Warnings pass without a message; they are only counted (for tests).
 void RaiseWarning(int code, const std::string& description);
@@ -49,13 +67,6 @@ const std::string& CurrentPlace();
 // install a scripted handler. Returns the previous handler.
 using ErrorHandler = std::function<ErrorChoice(const RuntimeError&)>;
 ErrorHandler SetErrorHandler(ErrorHandler handler);
-
-// Called once before the process ends on Abort (the console restores the
-// terminal here). Not for general use.
-void SetAbortHook(std::function<void()> hook);
-
-// Ends the process with exit code 2 after the abort hook ran.
-[[noreturn]] void AbortRun();
 
 }  // namespace platform
 

@@ -223,13 +223,6 @@ TEST(InstalledConsole, DestroyedConsoleUninstallsItself) {
   EXPECT_EQ(InstalledConsole(), nullptr);
 }
 
-// A terminal that says on stderr when it is shut down, so that a death test
-// can see that Abort restores the terminal before the process ends.
-class AnnouncingTerminal : public HeadlessTerminal {
- public:
-  void Shutdown() override { std::fputs("terminal restored\n", stderr); }
-};
-
 struct AbortCase {
   const char* name;
   std::vector<std::string> keys;
@@ -237,25 +230,35 @@ struct AbortCase {
 
 void PrintTo(const AbortCase& c, std::ostream* out) { *out << c.name; }
 
-class ErrorBoxDeathTest : public ::testing::TestWithParam<AbortCase> {};
+class ErrorBoxAbortTest : public ::testing::TestWithParam<AbortCase> {};
 
-TEST_P(ErrorBoxDeathTest, AbortEndsTheProcessWithCode2) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        auto terminal = std::make_unique<AnnouncingTerminal>();
-        terminal->PushKeys(GetParam().keys);
-        Console console(std::move(terminal));
-        InstallConsole(&console);
-        RaiseError({"DBF", 205, "field overflow", "REPLACE", ""});
-        std::fputs("went on\n", stderr);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(2), "terminal restored");
+// Abort stops the run: RaiseError does not return but unwinds (the process
+// entry then restores the terminal and exits with the code). On the way out
+// nothing more is asked: a later error shows no box.
+TEST_P(ErrorBoxAbortTest, AbortStopsTheRunWithCode2) {
+  auto terminal = std::make_unique<HeadlessTerminal>();
+  terminal->PushKeys(GetParam().keys);
+  HeadlessTerminal* headless = terminal.get();
+  Console console(std::move(terminal));
+  InstallConsole(&console);
+  bool went_on = false;
+  try {
+    RaiseError({"DBF", 205, "field overflow", "REPLACE", ""});
+    went_on = true;
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.exit_code(), 2);
+    EXPECT_STREQ(stop.what(), "");
+  }
+  EXPECT_FALSE(went_on);
+  EXPECT_EQ(headless->pending_keys(), 0u);
+  const int shows = headless->shows();
+  RaiseError({"DBF", 104, "write error: t.dbf", "DBCLOSEAREA", ""});
+  EXPECT_EQ(headless->shows(), shows);
+  InstallConsole(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ErrorBoxDeathTest,
+    Keys, ErrorBoxAbortTest,
     ::testing::Values(AbortCase{"EnterOnTheSelectedAbort", {"Return"}},
                       AbortCase{"AfterLookingAtTheMessage", {"Escape", "N", "e", "Return", "x", "a", "Return"}}),
     [](const ::testing::TestParamInfo<AbortCase>& p) { return std::string(p.param.name); });

@@ -160,15 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"FewerRowsThanTheCursorNeeds", 3, 12, 4, "\n      abcdef\n", 2, 0}),
     [](const ::testing::TestParamInfo<ResizeCase>& p) { return std::string(p.param.name); });
 
-TEST(EndOfInput, EndsTheRunWithExitCode1) {
-  EXPECT_EXIT(
-      {
-        auto terminal = std::make_unique<HeadlessTerminal>();
-        terminal->PushKey(Key::Of(Key::Kind::kInputEnded));
-        Console console(std::move(terminal));
-        console.Wait();
-      },
-      ::testing::ExitedWithCode(1), "tarnwick: the keyboard input ended");
+TEST(EndOfInput, StopsTheRunWithExitCode1) {
+  auto terminal = std::make_unique<HeadlessTerminal>();
+  terminal->PushKey(Key::Of(Key::Kind::kInputEnded));
+  Console console(std::move(terminal));
+  try {
+    console.Wait();
+    FAIL() << "the wait went on after the input ended";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.exit_code(), 1);
+    EXPECT_STREQ(stop.what(), "the keyboard input ended (end of file or hang-up); the run stopped");
+  }
 }
 
 TEST_F(ConsoleTest, TerminalShowsEveryChange) {

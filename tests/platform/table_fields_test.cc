@@ -100,13 +100,14 @@ TEST_F(FieldsTest, MissingFieldRaises306NamingIt) {
   EXPECT_TRUE(area.HasField("N74"));
 }
 
-TEST_F(FieldsTest, AbortOnOverflowEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        ScriptedErrors errors(ErrorChoice::kAbort);
-        area.Replace("name", "much too long");
-      },
-      ::testing::ExitedWithCode(2), "");
+TEST_F(FieldsTest, AbortOnOverflowStopsTheRunWithCode2) {
+  ScriptedErrors errors(ErrorChoice::kAbort);
+  try {
+    area.Replace("name", "much too long");
+    FAIL() << "the replace went on after Abort";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.exit_code(), 2);
+  }
 }
 
 TEST_F(FieldsTest, BlankRecordAfterTheEnd) {

@@ -179,24 +179,32 @@ TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   EXPECT_EQ(Names(again), (std::vector<std::string>{"delta", "alpha", "echo", "bravo", "charlie", "", ""}));
 }
 
-// Abort ends the process at once; what it had written, still buffered in
-// the table, reaches the file on the way out. The child's file is read as
-// bytes: this process's own view of the table never saw those records.
-TEST_F(PackCopyTest, AbortFlushesWhatWasWritten) {
-  EXPECT_EXIT(
+// Abort stops the run by unwinding to the process entry, which closes every
+// area: what the run had written, still buffered in the table, reaches the
+// file, and so does the index that followed it. The closing asks nothing.
+TEST_F(PackCopyTest, AbortThenClosingKeepsWhatWasWritten) {
+  area.CreateIndex("t", "substr(name,1,8)");
+  ScriptedErrors errors(ErrorChoice::kAbort);
+  EXPECT_THROW(
       {
-        ScriptedErrors errors(ErrorChoice::kAbort);
         area.Append();
         area.Replace("name", "foxtrot");
         area.Append();
         area.Replace("name", "far too long for the field");
       },
-      ::testing::ExitedWithCode(2), "");
+      RunStopped);
+  area.Close();
+  EXPECT_EQ(errors.codes(), std::vector<int>{kErrFieldOverflow});
   std::string bytes = ReadFile("t.dbf");
   ASSERT_EQ(bytes.size(), 97u + 7 * 13);
   EXPECT_EQ(HeaderCount(bytes), 7u);
   EXPECT_EQ(bytes.substr(97 + 5 * 13, 9), " foxtrot ");
   EXPECT_EQ(bytes.substr(97 + 6 * 13, 13), std::string(13, ' '));
+  auto index = IndexFile::Read("t.idx");
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->size(), 7u);
+  EXPECT_EQ(index->RecNo(0), 7);  // the blank name first
+  EXPECT_EQ(index->Key(6), "foxtrot ");
 }
 
 TEST(PackLarge, PackStreamsTablesLargerThanItsBuffers) {
