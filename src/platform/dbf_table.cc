@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/error_box.h"
 #include "platform/low_file.h"
 
 namespace platform {
@@ -240,11 +239,15 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus*
 }
 
 std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<DbfField> fields,
-                                           bool* locked) {
-  *locked = false;
+                                           DbfCreateStatus* status) {
   std::string header = DbfHeaderFor(fields, 0);
-  if (header.empty()) return nullptr;
-  int fd = OpenLocked(path, true, locked);
+  if (header.empty()) {
+    *status = DbfCreateStatus::kInvalidStructure;
+    return nullptr;
+  }
+  bool locked = false;
+  int fd = OpenLocked(path, true, &locked);
+  *status = locked ? DbfCreateStatus::kLocked : DbfCreateStatus::kCannotCreate;
   if (fd < 0) return nullptr;
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->path_ = path;
@@ -257,7 +260,10 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
   table->fields_ = std::move(fields);
   table->byte31_ = 1;
   std::memcpy(table->fixed_header_, header.data(), 32);
-  if (!table->WriteAt(0, header.data(), header.size())) return nullptr;
+  if (!table->WriteAt(0, header.data(), header.size())) {
+    *status = DbfCreateStatus::kHeaderNotWritten;
+    return nullptr;
+  }
   if (table->has_memo()) {
     // An empty memo file: its header block says block 1 is the next free.
     std::string memo(512, '\0');
@@ -267,6 +273,7 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
     FWrite(memo_fd, memo);
     FClose(memo_fd);
   }
+  *status = DbfCreateStatus::kOk;
   return table;
 }
 
@@ -369,7 +376,7 @@ bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
     written = WriteBytes(fd_, data, n);
   }
   if (written == static_cast<long>(n)) return true;
-  RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
+  ++failed_writes_;
   return false;
 }
 
@@ -398,8 +405,9 @@ long DbfTable::Append() {
   return recno;
 }
 
-void DbfTable::Pack() {
-  if (fd_ < 0) return;
+bool DbfTable::Pack() {
+  if (fd_ < 0) return true;
+  const int failed_before = failed_writes_;
   WriteWindow();
   const size_t length = static_cast<size_t>(record_length_);
   const long capacity = static_cast<long>(std::max<size_t>(1, kStreamBytes / length));
@@ -429,12 +437,11 @@ void DbfTable::Pack() {
   window_.shrink_to_fit();  // a table read whole before may be much smaller now
   win_first_ = 1;
   win_count_ = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0) {
-    RaiseError({"DBF", kErrFileWrite, "write error: " + path_, operation_, ""});
-  }
+  if (::ftruncate(fd_, static_cast<off_t>(RecordOffset(next))) != 0) ++failed_writes_;
   header_dirty_ = true;
   records_written_ += count_;
   CommitHeader();
+  return failed_writes_ == failed_before;
 }
 
 void DbfTable::CommitHeader() {

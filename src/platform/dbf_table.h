@@ -29,6 +29,15 @@ struct DbfField {
   int offset = 0;    // of the field's bytes inside the record (flag = 0)
 };
 
+// Why a create failed; the caller turns it into the runtime error.
+enum class DbfCreateStatus {
+  kOk,
+  kInvalidStructure,  // no field, a width out of range, a record too long
+  kLocked,            // a table of that name held open elsewhere
+  kCannotCreate,      // the file (or its memo file) cannot be made
+  kHeaderNotWritten   // made, but its header did not reach it
+};
+
 // Why an open failed; the caller turns it into the runtime error.
 enum class DbfOpenStatus {
   kOk,
@@ -56,10 +65,10 @@ class DbfTable {
   // Opens an existing table. On failure returns nullptr and sets `status`.
   static std::unique_ptr<DbfTable> Open(const std::string& path, DbfOpenStatus* status);
   // Creates the empty table `path` with `fields` (replacing a file of that
-  // name, which must not be locked elsewhere), left open. nullptr on failure,
-  // `locked` telling whether the lock was the cause.
+  // name, which must not be locked elsewhere), left open. On failure returns
+  // nullptr and sets `status`.
   static std::unique_ptr<DbfTable> Create(const std::string& path, std::vector<DbfField> fields,
-                                          bool* locked);
+                                          DbfCreateStatus* status);
 
   ~DbfTable();  // Close()
   DbfTable(const DbfTable&) = delete;
@@ -83,14 +92,22 @@ class DbfTable {
   // Appends a blank record and returns its number.
   long Append();
   // Removes the records marked deleted, keeping the order of the others.
-  void Pack();
+  // False when a write of the pack failed.
+  bool Pack();
 
   // Writes buffered records and, when anything was written, the header.
   void Flush();
   void Close();
 
-  // Names the runtime operation shown when a write fails.
-  void set_operation(const char* operation) { operation_ = operation; }
+  // Writes of this table's file that failed since the last call (each one
+  // a "write error" for the caller to report). Any call that reaches a
+  // record, appends, packs, flushes or closes may write: records changed
+  // earlier leave the window then.
+  int TakeFailedWrites() {
+    int failed = failed_writes_;
+    failed_writes_ = 0;
+    return failed;
+  }
 
  private:
   DbfTable() = default;
@@ -122,7 +139,7 @@ class DbfTable {
   uint8_t byte31_ = 0;
   bool header_dirty_ = false;
   long records_written_ = 0;  // since the last commit, for byte 31
-  const char* operation_ = "DBWRITE";
+  int failed_writes_ = 0;
 };
 
 }  // namespace platform

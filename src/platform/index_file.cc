@@ -7,7 +7,6 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/error_box.h"
 #include "platform/low_file.h"
 
 namespace platform {
@@ -144,9 +143,9 @@ size_t IndexFile::Seek(std::string_view text) const {
   return size();
 }
 
-bool IndexFile::Write() const {
+IndexWriteStatus IndexFile::Write() const {
   int fd = CreateAnew(path_, false);
-  if (fd < 0) return false;
+  if (fd < 0) return IndexWriteStatus::kCannotCreate;
   std::string out(kMagic, sizeof kMagic);
   PutLe(out, static_cast<uint32_t>(key_length_), 4);
   PutLe(out, static_cast<uint32_t>(size()), 4);
@@ -165,8 +164,7 @@ bool IndexFile::Write() const {
     }
   }
   ::close(fd);
-  if (!ok) RaiseError({"DBF", kErrFileWrite, "write error: " + path_, "DBCREATEIN", ""});
-  return true;
+  return ok ? IndexWriteStatus::kWritten : IndexWriteStatus::kWriteFailed;
 }
 
 std::unique_ptr<IndexFile> IndexFile::Read(const std::string& path) {

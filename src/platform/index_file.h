@@ -23,6 +23,13 @@
 
 namespace platform {
 
+// What became of an index file's write.
+enum class IndexWriteStatus {
+  kWritten,
+  kCannotCreate,  // the file cannot be made (nothing was written)
+  kWriteFailed    // made, but not every byte reached it
+};
+
 class IndexFile {
  public:
   IndexFile(std::string path, std::string key_text, int key_length);
@@ -54,9 +61,8 @@ class IndexFile {
   size_t Seek(std::string_view text) const;
 
   // Creates the file anew (a file or link of that name is removed first) and
-  // writes the index. False when the file cannot be created; a short write
-  // raises error 104.
-  bool Write() const;
+  // writes the index.
+  IndexWriteStatus Write() const;
   // Reads a file written by Write; nullptr when it is not one.
   static std::unique_ptr<IndexFile> Read(const std::string& path);
 

@@ -139,8 +139,23 @@ struct WorkArea::State {
       Raise(kErrNoTable, "workarea not in use", op);
       return nullptr;
     }
-    table->set_operation(op);
     return table.get();
+  }
+  // Raises error 104, naming operation `op`, once for every write of the
+  // table's file that failed since the last report.
+  void ReportFailedWrites(const char* op) {
+    if (!table) return;
+    for (int n = table->TakeFailedWrites(); n > 0; --n) {
+      Raise(kErrFileWrite, "write error: " + table->path(), op);
+    }
+  }
+  // Raises error 104 for an index file that did not take every byte;
+  // false when the file could not be made at all.
+  bool ReportIndexWrite(IndexWriteStatus status, const char* op) {
+    if (status == IndexWriteStatus::kWriteFailed) {
+      Raise(kErrFileWrite, "write error: " + index->path(), op);
+    }
+    return status != IndexWriteStatus::kCannotCreate;
   }
   bool OnRecord() const { return table && recno >= 1 && recno <= table->record_count(); }
   void Phantom() {
@@ -153,8 +168,9 @@ struct WorkArea::State {
     eof = false;
     index_pos = kNoEntry;
   }
-  void CloseIndex() {
-    if (index && index_dirty) index->Write();
+  // Writes a changed index (a file that cannot be made is left as it is).
+  void CloseIndex(const char* op) {
+    if (index && index_dirty) ReportIndexWrite(index->Write(), op);
     index.reset();
     key.reset();
     index_dirty = false;
@@ -166,6 +182,38 @@ struct WorkArea::State {
     found = false;
     if (table->record_count() > 0) {
       At(1);
+    } else {
+      Phantom();
+    }
+  }
+  // `dbskip(1)` in the controlling order.
+  void Skip() {
+    if (!table) return;
+    if (!OnRecord()) {
+      Phantom();
+      return;
+    }
+    if (!index) {
+      if (recno < table->record_count()) {
+        At(recno + 1);
+      } else {
+        Phantom();
+      }
+      return;
+    }
+    // Find the current record's own entry, then take the next one.
+    size_t next;
+    if (index_pos < index->size() && index->RecNo(index_pos) == recno) {
+      next = index_pos + 1;
+    } else {
+      std::string current_key = key->Evaluate(table->Record(recno));
+      size_t at = index->Find(current_key, recno);
+      bool own = at < index->size() && index->RecNo(at) == recno;
+      next = own ? at + 1 : at;
+    }
+    if (next < index->size()) {
+      At(index->RecNo(next));
+      index_pos = next;
     } else {
       Phantom();
     }
@@ -214,7 +262,13 @@ struct WorkArea::State {
 };
 
 WorkArea::WorkArea() : state_(std::make_unique<State>()) {}
-WorkArea::~WorkArea() { Close(); }
+WorkArea::~WorkArea() {
+  // The run closes its areas before they go; a box here could not stop it.
+  try {
+    Close();
+  } catch (const RunStopped&) {
+  }
+}
 
 bool WorkArea::Used() const { return state_->table != nullptr; }
 std::string WorkArea::alias() const { return state_->alias; }
@@ -232,12 +286,15 @@ bool WorkArea::Use(std::string_view name) {
 namespace {
 
 std::unique_ptr<DbfTable> CreateTable(const std::string& path, std::vector<DbfField> fields) {
-  bool locked = false;
-  std::unique_ptr<DbfTable> table = DbfTable::Create(path, std::move(fields), &locked);
+  DbfCreateStatus status;
+  std::unique_ptr<DbfTable> table = DbfTable::Create(path, std::move(fields), &status);
   if (!table) {
-    if (locked) {
+    if (status == DbfCreateStatus::kLocked) {
       Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCREATE");
     } else {
+      if (status == DbfCreateStatus::kHeaderNotWritten) {
+        Raise(kErrFileWrite, "write error: " + path, "__DBCREATE");
+      }
       Raise(kErrFileOpen, "create error: " + path, "__DBCREATE");
     }
   }
@@ -330,8 +387,11 @@ bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name
 
 void WorkArea::Close() {
   State& s = *state_;
-  s.CloseIndex();
-  if (s.table) s.table->Close();
+  s.CloseIndex("DBCLOSEAREA");
+  if (s.table) {
+    s.table->Close();
+    s.ReportFailedWrites("DBCLOSEAREA");
+  }
   s.table.reset();
   s.alias.clear();
   s.recno = 0;
@@ -367,36 +427,8 @@ void WorkArea::GoTo(long recno) {
 }
 
 void WorkArea::Skip() {
-  State& s = *state_;
-  if (!s.table) return;
-  if (!s.OnRecord()) {
-    s.Phantom();
-    return;
-  }
-  if (!s.index) {
-    if (s.recno < s.table->record_count()) {
-      s.At(s.recno + 1);
-    } else {
-      s.Phantom();
-    }
-    return;
-  }
-  // Find the current record's own entry, then take the next one.
-  size_t next;
-  if (s.index_pos < s.index->size() && s.index->RecNo(s.index_pos) == s.recno) {
-    next = s.index_pos + 1;
-  } else {
-    std::string key = s.key->Evaluate(s.table->Record(s.recno));
-    size_t at = s.index->Find(key, s.recno);
-    bool own = at < s.index->size() && s.index->RecNo(at) == s.recno;
-    next = own ? at + 1 : at;
-  }
-  if (next < s.index->size()) {
-    s.At(s.index->RecNo(next));
-    s.index_pos = next;
-  } else {
-    s.Phantom();
-  }
+  state_->Skip();
+  state_->ReportFailedWrites("DBSKIP");
 }
 
 bool WorkArea::Eof() const { return !state_->table || state_->eof; }
@@ -407,7 +439,9 @@ bool WorkArea::Deleted() const {
   State& s = *state_;
   if (!s.OnRecord()) return false;
   const char* record = s.table->Record(s.recno);
-  return record != nullptr && record[0] == '*';
+  bool deleted = record != nullptr && record[0] == '*';
+  s.ReportFailedWrites("DELETED");
+  return deleted;
 }
 
 bool WorkArea::HasField(std::string_view name) const {
@@ -435,6 +469,7 @@ FieldValue WorkArea::Get(std::string_view name) {
   } else {
     value.text.assign(static_cast<size_t>(f.width), ' ');
   }
+  s.ReportFailedWrites("FIELDGET");
   return value;
 }
 
@@ -449,6 +484,7 @@ void WorkArea::Replace(std::string_view name, std::string_view text) {
   std::string bytes(static_cast<size_t>(f->width), ' ');
   PutCharacter(bytes.data(), *f, text, "FIELDPUT");
   state_->Store(*f, bytes);
+  state_->ReportFailedWrites("FIELDPUT");
 }
 
 void WorkArea::Replace(std::string_view name, double value) {
@@ -463,6 +499,7 @@ void WorkArea::Replace(std::string_view name, double value) {
   std::string bytes(static_cast<size_t>(f->width), ' ');
   PutNumber(bytes.data(), *f, value, "FIELDPUT");
   state_->Store(*f, bytes);
+  state_->ReportFailedWrites("FIELDPUT");
 }
 
 void WorkArea::Append() {
@@ -475,6 +512,7 @@ void WorkArea::Append() {
     s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
     s.index_dirty = true;
   }
+  s.ReportFailedWrites("DBAPPEND");
 }
 
 void WorkArea::Delete() {
@@ -483,14 +521,17 @@ void WorkArea::Delete() {
   if (table == nullptr || !s.OnRecord()) return;
   char* record = table->MutableRecord(s.recno);
   if (record != nullptr) record[0] = '*';
+  s.ReportFailedWrites("DBDELETE");
 }
 
 void WorkArea::Eval(const std::function<void()>& action, const std::function<bool()>& condition) {
-  if (state_->TableFor("DBEVAL") == nullptr) return;
+  State& s = *state_;
+  if (s.TableFor("DBEVAL") == nullptr) return;
   GoTop();
   while (!Eof()) {
     if (!condition || condition()) action();
-    Skip();
+    s.Skip();
+    s.ReportFailedWrites("DBEVAL");
   }
 }
 
@@ -499,10 +540,13 @@ void WorkArea::Pack() {
   DbfTable* table = s.TableFor("__DBPACK");
   if (table == nullptr) return;
   table->Pack();
+  s.ReportFailedWrites("__DBPACK");
   if (s.index) {
     s.BuildIndex();
     s.index_dirty = false;
-    if (!s.index->Write()) RaiseWarning(kWarnIndexCreate, "could not create index file");
+    if (!s.ReportIndexWrite(s.index->Write(), "__DBPACK")) {
+      RaiseWarning(kWarnIndexCreate, "could not create index file");
+    }
   }
   GoTop();
 }
@@ -560,7 +604,8 @@ void WorkArea::CopyTo(std::string_view name) {
       ++buffered;
     }
     if (buffer.size() >= kBlock) flush();
-    Skip();
+    s.Skip();
+    s.ReportFailedWrites("__DBCOPY");
   }
   flush();
   // The record count of what reached the file.
@@ -657,6 +702,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
     std::memset(text.data() + length, ' ', padded - length);
 
     long recno = table->Append();
+    s.ReportFailedWrites("__DBAPPSDF");
     char* record = table->MutableRecord(recno);
     size_t at = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -688,7 +734,7 @@ void WorkArea::CreateIndex(std::string_view name, std::string_view key_text) {
   State& s = *state_;
   DbfTable* table = s.TableFor("DBCREATEIN");
   if (table == nullptr) return;
-  s.CloseIndex();
+  s.CloseIndex("DBCREATEIN");
   std::string missing;
   bool syntax = false;
   std::unique_ptr<KeyExpression> key = KeyExpression::Compile(key_text, table->fields(), &missing, &syntax);
@@ -706,7 +752,8 @@ void WorkArea::CreateIndex(std::string_view name, std::string_view key_text) {
   s.key = std::move(key);
   s.index = std::make_unique<IndexFile>(FileNameWith(name, ".idx"), std::string(key_text), key_length);
   s.BuildIndex();
-  if (!s.index->Write()) {
+  s.ReportFailedWrites("DBCREATEIN");
+  if (!s.ReportIndexWrite(s.index->Write(), "DBCREATEIN")) {
     RaiseWarning(kWarnIndexCreate, "could not create index file");
     s.index.reset();
     s.key.reset();

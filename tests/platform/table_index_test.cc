@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "platform/error_box.h"
 #include "platform/index_file.h"
@@ -211,6 +214,44 @@ TEST_F(IndexTest, ShortWriteOfTheIndexRaises104) {
   area.CreateIndex("so", "substr(so,1,100)");
   SetWriteFunctionForTests(nullptr);
   EXPECT_EQ(errors.codes().front(), kErrFileWrite);
+}
+
+// Every operation that writes the index file names itself when the file
+// does not take the bytes: the box tells what the user was doing.
+TEST_F(IndexTest, FailedIndexWriteNamesTheOperationThatWroteIt) {
+  struct Case {
+    const char* operation;
+    std::function<void(WorkArea&)> before;  // runs with writes working
+    std::function<void(WorkArea&)> act;     // its index writes fail
+  };
+  const Case cases[] = {
+      {"DBCREATEIN", [](WorkArea&) {}, [](WorkArea& a) { a.CreateIndex("so", "substr(so,1,100)"); }},
+      {"__DBPACK", [](WorkArea& a) { a.CreateIndex("so", "substr(so,1,100)"); }, [](WorkArea& a) { a.Pack(); }},
+      {"DBCLOSEAREA",
+       [](WorkArea& a) {
+         a.CreateIndex("so", "substr(so,1,100)");
+         a.GoTo(3);
+         a.Replace("so", "AAA");
+       },
+       [](WorkArea& a) { a.Close(); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(area.Use("journals"));
+    c.before(area);
+    ScriptedErrors errors;
+    SetWriteFunctionForTests([](int fd, const void* data, size_t n) -> long {
+      char target[512] = {};
+      ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      bool index = length > 4 && std::string(target, static_cast<size_t>(length)).ends_with(".idx");
+      return ::write(fd, data, index ? n / 2 : n);
+    });
+    c.act(area);
+    SetWriteFunctionForTests(nullptr);
+    ASSERT_EQ(errors.codes(), std::vector<int>{kErrFileWrite}) << c.operation;
+    EXPECT_EQ(errors.errors()[0].description, "write error: so.idx") << c.operation;
+    EXPECT_EQ(errors.errors()[0].operation, c.operation);
+    area.Close();
+  }
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   area.Close();
   SetWriteFunctionForTests(nullptr);
   EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  EXPECT_EQ(errors.errors()[0].operation, "DBCLOSEAREA");  // the records leave the window there
   std::string bytes = ReadFile("t.dbf");
   ASSERT_EQ(bytes.size(), 97u + 7 * 13 + 6);
   EXPECT_EQ(HeaderCount(bytes), 7u);
