@@ -83,6 +83,17 @@ class DbfTable {
   // Removes the records marked deleted, keeping the order of the others.
   void Pack();
 
+  // Back to no records: buffered records dropped, the file cut after the
+  // header, the records written since the last commit forgotten. For an
+  // import that gives up before anything of it was committed.
+  void DiscardRecords();
+  // Sets how many record writes the next commit adds to byte 31: for an
+  // operation that leaves the bytes of several steps with fewer writes.
+  void SetWritesSinceCommit(long n) {
+    records_written_ = n;
+    header_dirty_ = true;
+  }
+
   // Writes buffered records and, when anything was written, the header.
   void Flush();
   void Close();

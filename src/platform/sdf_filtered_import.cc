@@ -1,0 +1,82 @@
+#include "platform/sdf_filtered_import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/dbf_table.h"
+#include "platform/sdf_line_reader.h"
+
+namespace platform {
+
+int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> tags) {
+  const DbfField& field = table.fields()[0];
+  const size_t width = static_cast<size_t>(field.width);
+  // As the import reads a line: cut to the field's width plus 50, in pieces
+  // of the read window.
+  const size_t padded = width + 50;
+  const size_t piece = padded + 2 + 1024 - 1;
+  size_t longest_tag = 0;
+  for (std::string_view tag : tags) longest_tag = std::max(longest_tag, tag.size());
+
+  SdfLineReader reader(fd, piece);
+  std::vector<char> stored(width);
+  std::vector<uint8_t> held;  // of each record written: bit k when it holds tags[k]
+  uint8_t held_anywhere = 0;
+  long imported = 0;
+  std::string_view line;
+  while (reader.Next(&line)) {
+    std::string_view text = SdfLineReader::Text(line);
+    text = text.substr(0, std::min(text.size(), padded));
+    if (text.size() > width) {
+      size_t trimmed = text.size();
+      while (trimmed > width && text[trimmed - 1] == ' ') --trimmed;
+      if (trimmed > width) {
+        table.DiscardRecords();
+        return -1;
+      }
+      text = text.substr(0, width);
+    }
+    ++imported;
+    std::memcpy(stored.data(), text.data(), text.size());
+    std::memset(stored.data() + text.size(), ' ', width - text.size());
+    // A tag that starts after the text would lie in the blanks of the fill,
+    // and would then lie there already at the text's end.
+    std::string_view searched(stored.data(), std::min(width, text.size() + longest_tag));
+    uint8_t mask = 0;
+    for (size_t k = 0; k < tags.size(); ++k) {
+      if (searched.find(tags[k]) != std::string_view::npos) mask |= static_cast<uint8_t>(1u << k);
+    }
+    if (mask == 0) continue;
+    held_anywhere |= mask;
+    long recno = table.Append();
+    std::memcpy(table.MutableRecord(recno) + field.offset, stored.data(), width);
+    held.push_back(mask);
+  }
+
+  int chosen = static_cast<int>(tags.size()) - 1;
+  for (size_t k = 0; k < tags.size(); ++k) {
+    if (held_anywhere & (1u << k)) {
+      chosen = static_cast<int>(k);
+      break;
+    }
+  }
+  // Records that hold only a later tag than the chosen one go again.
+  const uint8_t bit = static_cast<uint8_t>(1u << chosen);
+  long kept = 0;
+  for (uint8_t mask : held) kept += (mask & bit) != 0;
+  if (kept < static_cast<long>(held.size())) {
+    for (size_t i = 0; i < held.size(); ++i) {
+      if (!(held[i] & bit)) table.MutableRecord(static_cast<long>(i) + 1)[0] = '*';
+    }
+  }
+  // Byte 31 as the steps leave it: the import writes each record three
+  // times (the append, the field and its check), the deletion once per
+  // deleted record and the pack once per kept record, which Pack adds.
+  table.SetWritesSinceCommit(3 * imported + (imported - kept));
+  table.Pack();
+  return chosen;
+}
+
+}  // namespace platform
