@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dbf_table.h"
@@ -21,7 +22,7 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
   for (std::string_view tag : tags) longest_tag = std::max(longest_tag, tag.size());
 
   SdfLineReader reader(fd, piece);
-  std::vector<char> stored(width);
+  std::string edge;
   std::vector<uint8_t> held;  // of each record written: bit k when it holds tags[k]
   uint8_t held_anywhere = 0;
   long imported = 0;
@@ -39,19 +40,25 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
       text = text.substr(0, width);
     }
     ++imported;
-    std::memcpy(stored.data(), text.data(), text.size());
-    std::memset(stored.data() + text.size(), ' ', width - text.size());
-    // A tag that starts after the text would lie in the blanks of the fill,
-    // and would then lie there already at the text's end.
-    std::string_view searched(stored.data(), std::min(width, text.size() + longest_tag));
+    // The field holds the text and then blanks: a tag lies in the text, or
+    // runs from the text's last bytes into the blanks.
     uint8_t mask = 0;
     for (size_t k = 0; k < tags.size(); ++k) {
-      if (searched.find(tags[k]) != std::string_view::npos) mask |= static_cast<uint8_t>(1u << k);
+      if (text.find(tags[k]) != std::string_view::npos) mask |= static_cast<uint8_t>(1u << k);
+    }
+    if (text.size() < width) {
+      size_t from = text.size() - std::min(text.size(), longest_tag - 1);
+      edge.assign(text.substr(from));
+      edge.append(std::min(width - text.size(), longest_tag), ' ');
+      for (size_t k = 0; k < tags.size(); ++k) {
+        if (edge.find(tags[k]) != std::string::npos) mask |= static_cast<uint8_t>(1u << k);
+      }
     }
     if (mask == 0) continue;
     held_anywhere |= mask;
     long recno = table.Append();
-    std::memcpy(table.MutableRecord(recno) + field.offset, stored.data(), width);
+    char* stored = table.MutableRecord(recno) + field.offset;  // blank already
+    std::memcpy(stored, text.data(), text.size());
     held.push_back(mask);
   }
 

@@ -651,6 +651,9 @@ int WorkArea::AppendSdfHolding(std::string_view file_name, std::span<const std::
       table->fields()[0].type != 'C' || tags.empty() || tags.size() > 8) {
     return -1;
   }
+  for (std::string_view tag : tags) {
+    if (tag.empty()) return -1;
+  }
   int fd = FOpen(file_name);
   if (fd < 0) return -1;
   table->set_operation("__DBAPPSDF");
