@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -48,6 +49,28 @@ std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count);
 // nothing else) and locks it with flock(LOCK_EX | LOCK_NB). Returns the open
 // handle, or -1 with `locked` set when another open file holds the lock.
 int OpenLocked(const std::string& path, bool create, bool* locked);
+
+// Bytes whose growth leaves the new bytes unset: the window's records are
+// always read or written whole before they are used, and setting fresh
+// memory first would touch every page twice.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class DbfTable {
  public:
@@ -126,7 +149,7 @@ class DbfTable {
   std::vector<DbfField> fields_;
 
   // The window: records win_first_ .. win_first_ + win_count_ - 1.
-  std::vector<char> window_;
+  std::vector<char, UnsetAllocator<char>> window_;
   long win_first_ = 1;
   long win_count_ = 0;
   size_t dirty_lo_ = 0, dirty_hi_ = 0;  // byte span of the window to write
