@@ -82,9 +82,7 @@ class KeyRuns {
 bool CountJournalsInOneWalk(platform::WorkArea& journals) {
   // The steps create "so.idx" before they count; when it cannot be made,
   // they go that way and report it.
-  int probe = platform::FCreate("so.idx");
-  if (probe < 0) return false;
-  platform::FClose(probe);
+  if (!platform::IndexFileCreatable("so")) return false;
 
   std::vector<long> counts;        // the length of every run, in table order of its first record
   std::vector<bool> begins_a_run;  // for every record

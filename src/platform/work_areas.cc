@@ -722,6 +722,10 @@ bool WorkArea::Seek(std::string_view text) {
 
 bool WorkArea::Found() const { return state_->found; }
 
+bool IndexFileCreatable(std::string_view name) {
+  return IndexFile(FileNameWith(name, ".idx"), "", 0).Write();
+}
+
 WorkAreas::WorkAreas() {
   for (auto& area : areas_) area = std::make_unique<WorkArea>();
 }

@@ -122,6 +122,10 @@ class WorkArea {
   std::unique_ptr<State> state_;
 };
 
+// Whether the index file "<name>.idx" can be made: it is created empty the
+// way creating an index creates it; nothing is reported.
+bool IndexFileCreatable(std::string_view name);
+
 // Work areas 1 to 3; exactly one is selected.
 class WorkAreas {
  public:
