@@ -73,16 +73,20 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
   const uint8_t bit = static_cast<uint8_t>(1u << chosen);
   long kept = 0;
   for (uint8_t mask : held) kept += (mask & bit) != 0;
+  // Byte 31 as the steps leave it: the import writes each record three
+  // times (the append, the field and its check), the deletion once per
+  // deleted record and the pack once per kept record.
   if (kept < static_cast<long>(held.size())) {
     for (size_t i = 0; i < held.size(); ++i) {
       if (!(held[i] & bit)) table.MutableRecord(static_cast<long>(i) + 1)[0] = '*';
     }
+    table.SetWritesSinceCommit(3 * imported + (imported - kept));
+    table.Pack();  // adds the kept records
+  } else {
+    // Nothing to remove: what the pack would leave is there already.
+    table.SetWritesSinceCommit(3 * imported + (imported - kept) + kept);
+    table.Flush();
   }
-  // Byte 31 as the steps leave it: the import writes each record three
-  // times (the append, the field and its check), the deletion once per
-  // deleted record and the pack once per kept record, which Pack adds.
-  table.SetWritesSinceCommit(3 * imported + (imported - kept));
-  table.Pack();
   return chosen;
 }
 
