@@ -113,15 +113,20 @@ echo "== time per document, 20,000 and 200,000 documents (best of $runs, interle
 for kind in t f; do
   small=999999
   large=999999
+  count_small=999999
+  count_large=999999
   i=0
   while [ $i -lt "$runs" ]; do
     small=$(min "$small" "$(timed_run "$work/${kind}20000")")
+    count_small=$(min "$count_small" "$(awk '$2 == "CountJournals" { print $3 }' "$work/pipeline.out")")
     large=$(min "$large" "$(timed_run "$work/${kind}200000")")
+    count_large=$(min "$count_large" "$(awk '$2 == "CountJournals" { print $3 }' "$work/pipeline.out")")
     i=$((i + 1))
   done
   name=$([ $kind = t ] && echo "titles-only" || echo "full")
-  echo "$name: 20,000 documents $small s, 200,000 documents $large s"
-  echo "TARGET 3  $name: per document at 200,000 / at 20,000 = $(echo "$large $small" | awk '{ printf "%.2f", $1 / 10 / $2 }')  (at most 1.3)"
+  echo "$name: 20,000 documents $small s (the count $count_small s), 200,000 documents $large s (the count $count_large s)"
+  echo "TARGET 3  $name: per document at 200,000 / at 20,000 = $(echo "$large $small" | awk '{ printf "%.2f", $1 / 10 / $2 }')  (at most 1.3);" \
+       "the count alone: $(echo "$count_large $count_small" | awk '{ printf "%.2f", $1 / 10 / $2 }')"
 done
 
 echo "== peak disk use of the folder during the run (sampled every 10 ms)"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/dbf_table.h"
@@ -18,11 +17,13 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
   // of the read window.
   const size_t padded = width + 50;
   const size_t piece = padded + 2 + 1024 - 1;
-  size_t longest_tag = 0;
-  for (std::string_view tag : tags) longest_tag = std::max(longest_tag, tag.size());
+  std::vector<size_t> trailing_blanks;
+  for (std::string_view tag : tags) {
+    size_t last = tag.find_last_not_of(' ');
+    trailing_blanks.push_back(last == std::string_view::npos ? tag.size() : tag.size() - last - 1);
+  }
 
   SdfLineReader reader(fd, piece);
-  std::string edge;
   std::vector<uint8_t> held;  // of each record written: bit k when it holds tags[k]
   uint8_t held_anywhere = 0;
   long imported = 0;
@@ -46,12 +47,15 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
     for (size_t k = 0; k < tags.size(); ++k) {
       if (text.find(tags[k]) != std::string_view::npos) mask |= static_cast<uint8_t>(1u << k);
     }
-    if (text.size() < width) {
-      size_t from = text.size() - std::min(text.size(), longest_tag - 1);
-      edge.assign(text.substr(from));
-      edge.append(std::min(width - text.size(), longest_tag), ' ');
-      for (size_t k = 0; k < tags.size(); ++k) {
-        if (edge.find(tags[k]) != std::string::npos) mask |= static_cast<uint8_t>(1u << k);
+    for (size_t k = 0; k < tags.size(); ++k) {
+      // The tag's first p bytes end the text, and its last bytes, blanks,
+      // are the fill's.
+      const std::string_view tag = tags[k];
+      for (size_t p = tag.size() - trailing_blanks[k]; p < tag.size(); ++p) {
+        if (p <= text.size() && tag.size() - p <= width - text.size() &&
+            text.substr(text.size() - p) == tag.substr(0, p)) {
+          mask |= static_cast<uint8_t>(1u << k);
+        }
       }
     }
     if (mask == 0) continue;
