@@ -13,17 +13,17 @@ namespace platform {
 int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> tags) {
   const DbfField& field = table.fields()[0];
   const size_t width = static_cast<size_t>(field.width);
-  // As the import reads a line: cut to the field's width plus 50, in pieces
-  // of the read window.
+  // As the import reads a line: cut to the field's width plus 50, a longer
+  // line cut into parts of one less than the read window.
   const size_t padded = width + 50;
-  const size_t piece = padded + 2 + 1024 - 1;
+  const size_t longest = padded + 2 + 1024 - 1;
   std::vector<size_t> trailing_blanks;
   for (std::string_view tag : tags) {
     size_t last = tag.find_last_not_of(' ');
     trailing_blanks.push_back(last == std::string_view::npos ? tag.size() : tag.size() - last - 1);
   }
 
-  SdfLineReader reader(fd, piece);
+  SdfLineReader reader(fd, longest);
   std::vector<uint8_t> held;  // of each record written: bit k when it holds tags[k]
   uint8_t held_anywhere = 0;
   long imported = 0;

@@ -12,10 +12,11 @@ namespace {
 constexpr size_t kChunk = 1u << 20;
 }  // namespace
 
-SdfLineReader::SdfLineReader(int fd, size_t piece) : fd_(fd), piece_(piece), buffer_(kChunk + piece) {}
+SdfLineReader::SdfLineReader(int fd, size_t longest)
+    : fd_(fd), longest_(longest), buffer_(kChunk + longest) {}
 
 bool SdfLineReader::Next(std::string_view* line) {
-  if (end_ - begin_ < piece_ && !at_end_) {
+  if (end_ - begin_ < longest_ && !at_end_) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -31,7 +32,7 @@ bool SdfLineReader::Next(std::string_view* line) {
   }
   if (begin_ == end_) return false;
   const char* start = buffer_.data() + begin_;
-  size_t limit = std::min(end_ - begin_, piece_);
+  size_t limit = std::min(end_ - begin_, longest_);
   const void* lf = std::memchr(start, '\n', limit);
   size_t taken = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) + 1 : limit;
   begin_ += taken;

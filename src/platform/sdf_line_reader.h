@@ -12,9 +12,9 @@ namespace platform {
 class SdfLineReader {
  public:
   // Reads the open file `fd` (which the caller closes). A line is everything
-  // up to and including the next LF, but at most `piece` bytes: a longer
-  // line comes in pieces of `piece` bytes, each a line of its own.
-  SdfLineReader(int fd, size_t piece);
+  // up to and including the next LF, but at most `longest` bytes: a longer
+  // line is cut every `longest` bytes, each part a line of its own.
+  SdfLineReader(int fd, size_t longest);
 
   // The next line's bytes, its line break included; valid until the next
   // call. False at the end of the file.
@@ -26,7 +26,7 @@ class SdfLineReader {
 
  private:
   int fd_;
-  size_t piece_;
+  size_t longest_;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
