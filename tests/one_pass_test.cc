@@ -129,8 +129,10 @@ TEST(OnePass, CountWithoutIndexFileReportsIt) {
   HeadlessRun h;
   ConvertExport(*h.run);
   ReadJournalTitles(*h.run);
+  h.keys->PushKeys({"Enter"});  // the wait under the line that says why the run ends
   EXPECT_FALSE(CountJournals(*h.run));
   EXPECT_EQ(errors.codes(), std::vector<int>{platform::kWarnIndexCreate});
+  EXPECT_EQ(h.run->exit_code, 1);
   // Nothing was counted: both records are still there, neither deleted.
   platform::WorkArea& journals = h.areas.Area(1);
   EXPECT_EQ(journals.RecCount(), 2);
