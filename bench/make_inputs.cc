@@ -2,12 +2,15 @@
 // "tarnwick.dbf" into a folder, for the benchmarks.
 //
 //   make_inputs <folder> [--docs D] [--journals M] [--in-set S] [--seed N]
-//               [--lf] [--utf16]
+//               [--lf] [--utf16] [--titles-only] [--jf N] [--long N]
 //
 // The export holds D documents laid out as a current Scopus export: a UTF-8
 // byte-order mark, about 20 lines per document, the source title on its
 // "T2  - " line, CR LF line ends (LF with --lf; UTF-16 LE with --utf16).
-// Every line is at most 254 bytes, so that a run never stops at an error box.
+// Every line is at most 254 bytes, so that a run never stops at an error box
+// (but with --long N: every N-th document's abstract line has 300 bytes).
+// --titles-only: each document only TY, the source title and ER; --jf N:
+// every N-th document names its source on "JF  - " (a mixed export).
 // The base map holds M journals with the standard fields; S of them, spread
 // over the map, are the source titles of the documents (every one of them at
 // least once when D >= S), and about one document in twenty comes from a
@@ -303,6 +306,9 @@ struct Options {
   uint64_t seed = 20231127;
   bool lf = false;
   bool utf16 = false;
+  bool titles_only = false;  // TY, the source title and ER only
+  long jf_every = 0;         // every n-th document names its source on "JF  - "
+  long long_every = 0;       // every n-th document has an abstract line of 300 bytes
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -318,6 +324,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->in_set = std::atoi(v);
     } else if (arg == "--seed" && (v = value())) {
       options->seed = std::strtoull(v, nullptr, 10);
+    } else if (arg == "--titles-only") {
+      options->titles_only = true;
+    } else if (arg == "--jf" && (v = value())) {
+      options->jf_every = std::atol(v);
+    } else if (arg == "--long" && (v = value())) {
+      options->long_every = std::atol(v);
     } else if (arg == "--lf") {
       options->lf = true;
     } else if (arg == "--utf16") {
@@ -339,7 +351,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
                  "usage: make_inputs <folder> [--docs D] [--journals M] [--in-set S] [--seed N] "
-                 "[--lf] [--utf16]\n");
+                 "[--lf] [--utf16] [--titles-only] [--jf N] [--long N]\n");
     return 1;
   }
   std::error_code error;
@@ -397,6 +409,14 @@ int main(int argc, char** argv) {
         source = journals[static_cast<size_t>(set[std::min(at, set.size() - 1)])].title;
         if (pick < 7) source = Upper(source);  // matched without regard to case
       }
+      const char* source_tag = options.jf_every > 0 && d % options.jf_every == 0 ? "JF  - " : "T2  - ";
+      if (options.titles_only) {
+        line(std::string("TY  - ") + kTypes[random.Below(8)]);
+        line(source_tag + source);
+        line("ER  - ");
+        line("");
+        continue;
+      }
       line(std::string("TY  - ") + kTypes[random.Below(8)]);
       int authors = 1 + random.Below(3);
       for (int a = 0; a < authors; ++a) {
@@ -404,7 +424,7 @@ int main(int argc, char** argv) {
       }
       line("TI  - " + Prose(random, 40, 160));
       line("PY  - " + std::to_string(1995 + random.Below(29)));
-      line("T2  - " + source);
+      line(source_tag + source);
       int first = 1 + random.Below(3000);
       line("SP  - " + std::to_string(first));
       line("EP  - " + std::to_string(first + 1 + random.Below(40)));
@@ -412,7 +432,14 @@ int main(int argc, char** argv) {
       line("DO  - " + doi);
       line("UR  - https://www.scopus.com/inward/record.uri?eid=2-s2.0-85" + Hex(random, 9) +
            "&doi=" + doi + "&partnerID=40&md5=" + Hex(random, 32));
-      line("AB  - " + Prose(random, 180, kMaxLine - 6));
+      if (options.long_every > 0 && d % options.long_every == options.long_every - 1) {
+        // Beyond the line table's field: the import reports it.
+        ++lines;
+        out.Add("AB  - " + std::string(294, 'x'));
+        out.Add(eol);
+      } else {
+        line("AB  - " + Prose(random, 180, kMaxLine - 6));
+      }
       int keywords = 2 + random.Below(2);
       for (int k = 0; k < keywords; ++k) line("KW  - " + Prose(random, 5, 40));
       line("SN  - " + std::to_string(10000000 + random.Below(89999999)));

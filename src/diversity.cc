@@ -34,16 +34,21 @@ void ComputeDiversity(Run& run) {
   const double xspan = 2.6433;
   const double yspan = 2.7637;
   const double diagonal = std::sqrt(std::pow(xspan, 2) + std::pow(yspan, 2));
+  // The shares once per journal, each row's terms apart from the sum, and
+  // the sum term by term in the same order: the same value to the bit.
+  std::vector<double> share(matched.size());
+  for (size_t i = 0; i < matched.size(); ++i) share[i] = matched[i].npubl / spubl;
+  std::vector<double> term(matched.size());
   double d = 0;
   for (size_t i = 0; i < matched.size(); ++i) {
     const MatchedJournal& first = matched[i];
     for (size_t j = i + 1; j < matched.size(); ++j) {
-      const MatchedJournal& second = matched[j];
-      double dx = std::fabs(first.x - second.x);
-      double dy = std::fabs(first.y - second.y);
+      double dx = std::fabs(first.x - matched[j].x);
+      double dy = std::fabs(first.y - matched[j].y);
       double veuclid = std::sqrt(std::pow(dx, 2) + std::pow(dy, 2)) / diagonal;
-      d = d + ((first.npubl / spubl) * (second.npubl / spubl)) * veuclid;
+      term[j] = (share[i] * share[j]) * veuclid;
     }
+    for (size_t j = i + 1; j < matched.size(); ++j) d = d + term[j];
   }
   run.d = 2 * d;
 }

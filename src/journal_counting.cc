@@ -3,22 +3,11 @@
 // deletes the others and packs the table.
 #include "tarnwick.h"
 
-bool CountJournals(Run& run) {
-  platform::SetPlace("TARNWICK: journal counting");
-  platform::WorkArea& journals = run.areas.Select(1);
-  journals.GoTop();
-  journals.CreateIndex("so", "substr(so,1,100)");
-  if (!journals.HasIndex()) {
-    // Without the index the walk would count the blank record after the end;
-    // the run cannot go on.
-    platform::RaiseError({"DBF", platform::kWarnIndexCreate, "could not create index file",
-                          "DBCREATEINDEX", ""});
-    run.console.Clear();
-    run.console.SayAt(10, 10, " The run ends without a result: so.idx could not be created. ");
-    run.console.Wait();
-    run.exit_code = 1;
-    return false;
-  }
+namespace {
+
+// The count in `so` order: every run's first record gets the run's length,
+// the others are deleted, and the table is packed.
+void CountRunsInIndexOrder(platform::WorkArea& journals) {
   while (!journals.Eof()) {
     std::string vso = platform::Trim(journals.Get("so").text);
     long vrecno = journals.RecNo();
@@ -35,5 +24,28 @@ bool CountJournals(Run& run) {
     journals.GoTo(vrecno2);
   }
   journals.Pack();
+}
+
+}  // namespace
+
+bool CountJournals(Run& run) {
+  platform::SetPlace("TARNWICK: journal counting");
+  platform::WorkArea& journals = run.areas.Select(1);
+  journals.GoTop();
+  if (!(run.one_pass && CountJournalsInOneWalk(journals))) {
+    journals.CreateIndex("so", "substr(so,1,100)");
+    if (journals.HasIndex()) CountRunsInIndexOrder(journals);
+  }
+  if (!journals.HasIndex()) {
+    // Without the index the walk would count the blank record after the end;
+    // the run cannot go on.
+    platform::RaiseError({"DBF", platform::kWarnIndexCreate, "could not create index file",
+                          "DBCREATEINDEX", ""});
+    run.console.Clear();
+    run.console.SayAt(10, 10, " The run ends without a result: so.idx could not be created. ");
+    run.console.Wait();
+    run.exit_code = 1;
+    return false;
+  }
   return true;
 }

@@ -9,6 +9,8 @@ constexpr std::string_view kJournalTag = "JF  - ";
 // Exports made since about 2014 carry the source title on "T2  - " lines and
 // have no "JF  - " line at all.
 constexpr std::string_view kSourceTitleTag = "T2  - ";
+// In the order of preference: the first that any line holds is taken.
+constexpr std::string_view kTags[] = {kJournalTag, kSourceTitleTag};
 
 bool Holds(const std::string& line, std::string_view tag) {
   return line.find(tag) != std::string::npos;
@@ -42,12 +44,19 @@ void ReadJournalTitles(Run& run) {
   DefineStructure(lines, {{"line", 254}});
   lines.CreateFrom("lines", "temp");
   lines.Use("lines");
-  lines.AppendSdf("temp1.txt");
-
-  std::string_view tag = AnyLineHolds(lines, kJournalTag) ? kJournalTag : kSourceTitleTag;
-  lines.GoTop();
-  lines.Eval([&] { lines.Delete(); }, [&] { return !Holds(lines.Get("line").text, tag); });
-  lines.Pack();
+  // The import, the choice of the tag, the deletion of the other lines and
+  // the pack, in one pass when every line fits the field; else one by one.
+  const int chosen = run.one_pass ? lines.AppendSdfHolding("temp1.txt", kTags) : -1;
+  std::string_view tag;
+  if (chosen >= 0) {
+    tag = kTags[chosen];
+  } else {
+    lines.AppendSdf("temp1.txt");
+    tag = AnyLineHolds(lines, kJournalTag) ? kJournalTag : kSourceTitleTag;
+    lines.GoTop();
+    lines.Eval([&] { lines.Delete(); }, [&] { return !Holds(lines.Get("line").text, tag); });
+    lines.Pack();
+  }
 
   platform::WorkArea& journals = run.areas.Select(1);
   DefineStructure(journals, {{"so", 210}, {"number", 8}});

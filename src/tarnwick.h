@@ -16,6 +16,9 @@ struct Run {
   // The process's exit code: 0, or 1 for a run that ended without a result
   // because it could not go on.
   int exit_code = 0;
+  // Off: the steps that have a one-pass form beside their operations run
+  // the operations one by one (the tests compare the two).
+  bool one_pass = true;
 };
 
 // The whole program: banner, checks, work tables, overlay, diversity, result.
@@ -31,6 +34,10 @@ bool CheckExport(Run& run);
 void ConvertExport(Run& run);
 void ReadJournalTitles(Run& run);
 bool CountJournals(Run& run);
+// Step 5 in one walk in table order: `journals` counted, packed and indexed
+// as the walk in `so` order leaves it. False, with nothing changed, when the
+// index file cannot be made.
+bool CountJournalsInOneWalk(platform::WorkArea& journals);
 bool MatchOverlay(Run& run);
 void GreyOutsideJournals(Run& run);
 void WriteOverlayLines(Run& run);

@@ -16,12 +16,18 @@ using testing_support::ScriptedErrors;
 using testing_support::WriteBaseMap;
 using testing_support::WriteFile;
 
-// Runs steps 3 to 9 on the export and base map in the current folder.
-void RunToOverlay(HeadlessRun& h) {
+// Runs the steps up to the matching on the export and base map in the
+// current folder.
+void RunToMatching(HeadlessRun& h) {
   ConvertExport(*h.run);
   ReadJournalTitles(*h.run);
   ASSERT_TRUE(CountJournals(*h.run));
   ASSERT_TRUE(MatchOverlay(*h.run));
+}
+
+// Runs steps 3 to 9 on the export and base map in the current folder.
+void RunToOverlay(HeadlessRun& h) {
+  RunToMatching(h);
   GreyOutsideJournals(*h.run);
   WriteOverlayLines(*h.run);
   FinishOverlayFile(*h.run);
@@ -125,10 +131,7 @@ TEST(OverlayMatching, MapWithoutCountFieldRaises306) {
   WriteFile("scopus.ris", RisExport({"Nature"}));
   ScriptedErrors errors(platform::ErrorChoice::kIgnore);
   HeadlessRun h;
-  ConvertExport(*h.run);
-  ReadJournalTitles(*h.run);
-  ASSERT_TRUE(CountJournals(*h.run));
-  ASSERT_TRUE(MatchOverlay(*h.run));
+  RunToMatching(h);
   EXPECT_EQ(errors.codes(), std::vector<int>{platform::kErrNoSuchField});
 }
 
@@ -150,10 +153,7 @@ TEST(OverlayMatching, FieldsReadAsNumbersMustBeNumeric) {
     WriteFile("scopus.ris", RisExport({"Nature"}));
     ScriptedErrors errors(platform::ErrorChoice::kIgnore);
     HeadlessRun h;
-    ConvertExport(*h.run);
-    ReadJournalTitles(*h.run);
-    ASSERT_TRUE(CountJournals(*h.run));
-    ASSERT_TRUE(MatchOverlay(*h.run));
+    RunToMatching(h);
     if (c.type == 'F') {
       EXPECT_TRUE(errors.codes().empty());
       continue;

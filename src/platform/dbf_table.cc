@@ -324,7 +324,8 @@ bool DbfTable::Load(long recno) {
   WriteWindow();
   const size_t length = static_cast<size_t>(record_length_);
   auto records = [length](size_t bytes) { return static_cast<long>(std::max<size_t>(1, bytes / length)); };
-  const bool walk = win_count_ == 0 ? recno == 1 : recno == win_first_ + win_count_;
+  // A move to record 1 starts a walk as well: a go-to-top streams.
+  const bool walk = recno == 1 || (win_count_ > 0 && recno == win_first_ + win_count_);
   long first = recno;
   long n;
   if (walk) {
@@ -442,6 +443,18 @@ bool DbfTable::Pack() {
   records_written_ += count_;
   CommitHeader();
   return failed_writes_ == failed_before;
+}
+
+void DbfTable::DiscardRecords() {
+  if (fd_ < 0) return;
+  window_.clear();
+  win_first_ = 1;
+  win_count_ = 0;
+  dirty_lo_ = dirty_hi_ = 0;
+  count_ = disk_count_ = 0;
+  records_written_ = 0;
+  header_dirty_ = false;
+  if (::ftruncate(fd_, header_length_) != 0) ++failed_writes_;
 }
 
 void DbfTable::CommitHeader() {

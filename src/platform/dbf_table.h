@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -60,6 +61,28 @@ std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count);
 // `locked` set when another open file holds the lock.
 int OpenLocked(const std::string& path, bool create, bool* locked);
 
+// Bytes whose growth leaves the new bytes unset: the window's records are
+// always read or written whole before they are used, and setting fresh
+// memory first would touch every page twice.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class DbfTable {
  public:
   // Opens an existing table. On failure returns nullptr and sets `status`.
@@ -94,6 +117,17 @@ class DbfTable {
   // Removes the records marked deleted, keeping the order of the others.
   // False when a write of the pack failed.
   bool Pack();
+
+  // Back to no records: buffered records dropped, the file cut after the
+  // header, the records written since the last commit forgotten. For an
+  // import that gives up before anything of it was committed.
+  void DiscardRecords();
+  // Sets how many record writes the next commit adds to byte 31: for an
+  // operation that leaves the bytes of several steps with fewer writes.
+  void SetWritesSinceCommit(long n) {
+    records_written_ = n;
+    header_dirty_ = true;
+  }
 
   // Writes buffered records and, when anything was written, the header.
   void Flush();
@@ -130,7 +164,7 @@ class DbfTable {
   std::vector<DbfField> fields_;
 
   // The window: records win_first_ .. win_first_ + win_count_ - 1.
-  std::vector<char> window_;
+  std::vector<char, UnsetAllocator<char>> window_;
   long win_first_ = 1;
   long win_count_ = 0;
   size_t dirty_lo_ = 0, dirty_hi_ = 0;  // byte span of the window to write

@@ -15,6 +15,8 @@
 #include "platform/index_file.h"
 #include "platform/key_expression.h"
 #include "platform/low_file.h"
+#include "platform/sdf_filtered_import.h"
+#include "platform/sdf_line_reader.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -664,41 +666,13 @@ void WorkArea::AppendSdf(std::string_view file_name) {
   const size_t piece = padded + 2 * fields.size() + 1024 - 1;
   std::vector<char> text(padded);
 
-  constexpr size_t kChunk = 1u << 20;
-  std::vector<char> buffer(kChunk + piece);
-  size_t begin = 0, end = 0;
-  bool at_end = false;
+  SdfLineReader reader(fd, piece);
   long last = 0;
-  for (;;) {
-    if (end - begin < piece && !at_end) {
-      std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-      end -= begin;
-      begin = 0;
-      while (end < buffer.size()) {
-        ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          at_end = true;
-          break;
-        }
-        end += static_cast<size_t>(n);
-      }
-    }
-    if (begin == end) break;
-    const char* line = buffer.data() + begin;
-    size_t limit = std::min(end - begin, piece);
-    const void* lf = std::memchr(line, '\n', limit);
-    size_t taken = lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) + 1 : limit;
-    begin += taken;
-
-    size_t length = taken;
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n' || line[length - 1] == 26)) {
-      --length;
-    }
-    const void* nul = std::memchr(line, '\0', length);
-    if (nul) length = static_cast<size_t>(static_cast<const char*>(nul) - line);
+  std::string_view line;
+  while (reader.Next(&line)) {
+    size_t length = SdfLineReader::Text(line).size();
     length = std::min(length, padded);
-    std::memcpy(text.data(), line, length);
+    std::memcpy(text.data(), line.data(), length);
     std::memset(text.data() + length, ' ', padded - length);
 
     long recno = table->Append();
@@ -728,6 +702,25 @@ void WorkArea::AppendSdf(std::string_view file_name) {
   }
   FClose(fd);
   if (last > 0) s.At(last);
+}
+
+int WorkArea::AppendSdfHolding(std::string_view file_name, std::span<const std::string_view> tags) {
+  State& s = *state_;
+  DbfTable* table = s.table.get();
+  if (table == nullptr || s.index || table->record_count() != 0 || table->fields().size() != 1 ||
+      table->fields()[0].type != 'C' || tags.empty() || tags.size() > 8) {
+    return -1;
+  }
+  for (std::string_view tag : tags) {
+    if (tag.empty()) return -1;
+  }
+  int fd = FOpen(file_name);
+  if (fd < 0) return -1;
+  int chosen = ImportSdfHolding(*table, fd, tags);
+  FClose(fd);
+  s.ReportFailedWrites("__DBAPPSDF");
+  if (chosen >= 0) GoTop();
+  return chosen;
 }
 
 void WorkArea::CreateIndex(std::string_view name, std::string_view key_text) {
@@ -789,6 +782,10 @@ bool WorkArea::Seek(std::string_view text) {
 }
 
 bool WorkArea::Found() const { return state_->found; }
+
+bool IndexFileCreatable(std::string_view name) {
+  return IndexFile(FileNameWith(name, ".idx"), "", 0).Write() != IndexWriteStatus::kCannotCreate;
+}
 
 WorkAreas::WorkAreas() {
   for (auto& area : areas_) area = std::make_unique<WorkArea>();

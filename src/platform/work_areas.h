@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,14 @@ class WorkArea {
   void CopyTo(std::string_view name);
   // `__dbappsdf`: the fixed-width text import of a text file into the table.
   void AppendSdf(std::string_view file_name);
+  // `__dbappsdf` into the empty table of one character field, then `dbeval`
+  // deleting every record whose field does not hold tags[k], k the first of
+  // `tags` (at most 8) that some record holds (the last when none does),
+  // then `__dbpack`: the same table, header included, in one pass over the
+  // text file, writing only the records that hold a tag. Returns k; or -1,
+  // with nothing reported and no record appended, when a line would not fit
+  // the field or the table is not such a table: then run the three steps.
+  int AppendSdfHolding(std::string_view file_name, std::span<const std::string_view> tags);
 
   // `dbcreatein`: closes open indexes, creates "<name>.idx" on the key text
   // (for instance "substr(so,1,100)" or "upper(substr(title,1,100))"),
@@ -112,6 +121,10 @@ class WorkArea {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Whether the index file "<name>.idx" can be made: it is created empty the
+// way creating an index creates it; nothing is reported.
+bool IndexFileCreatable(std::string_view name);
 
 // Work areas 1 to 3; exactly one is selected.
 class WorkAreas {

@@ -162,6 +162,7 @@ class Session:
         self._target = "tw:0.0"
         self._started = False
         self._socket_path = None
+        self._pane_pid = None
         self._keep = keep if keep is not None else bool(os.environ.get("TW_E2E_KEEP"))
         self._env = dict(os.environ)
         self._env.pop("TMUX", None)
@@ -255,20 +256,27 @@ class Session:
                    "-c", self.folder, "sh " + shlex.quote(wrapper))
         self._started = True
         self._socket_path = self._tmux("display-message", "-p", "#{socket_path}").strip()
+        self._pane_pid = int(self._tmux("display-message", "-p", "#{pane_pid}").strip())
         return self
 
     def program_pids(self):
-        """The processes of the binary running in the scratch folder (one
-        that lost its pane may outlive the tmux server)."""
+        """The processes of the binary that this session's pane started (one
+        that lost its pane may outlive the tmux server; it keeps the pane's
+        session id). Runs of other sessions in the same folder are not ours."""
+        if self._pane_pid is None:
+            return []
         pids = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             try:
-                if (os.readlink("/proc/%s/cwd" % entry) == self.folder and
+                with open("/proc/%s/stat" % entry) as f:
+                    # The session id is the 4th field after the command name.
+                    session = int(f.read().rsplit(")", 1)[1].split()[3])
+                if (session == self._pane_pid and
                         os.path.realpath("/proc/%s/exe" % entry) == os.path.realpath(self.binary)):
                     pids.append(int(entry))
-            except OSError:
+            except (OSError, ValueError, IndexError):
                 pass
         return pids
 
