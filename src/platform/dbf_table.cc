@@ -66,16 +66,6 @@ bool SaneNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// "name.dbf" -> "name.dbt"; the memo file of a table.
-std::string MemoPath(const std::string& table_path) {
-  size_t slash = table_path.rfind('/');
-  size_t dot = table_path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return table_path + ".dbt";
-  }
-  return table_path.substr(0, dot) + ".dbt";
-}
-
 void PutDate(char* header) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -86,6 +76,15 @@ void PutDate(char* header) {
 }
 
 }  // namespace
+
+std::string MemoPath(const std::string& table_path) {
+  size_t slash = table_path.rfind('/');
+  size_t dot = table_path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return table_path + ".dbt";
+  }
+  return table_path.substr(0, dot) + ".dbt";
+}
 
 std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count) {
   if (fields.empty() || fields.size() > 2046) return "";
@@ -404,6 +403,34 @@ long DbfTable::Append() {
   header_dirty_ = true;
   ++records_written_;
   return recno;
+}
+
+void DbfTable::AppendCopy(const char* bytes) {
+  long recno = Append();
+  --records_written_;
+  std::memcpy(window_.data() + static_cast<size_t>(recno - win_first_) * static_cast<size_t>(record_length_),
+              bytes, static_cast<size_t>(record_length_));
+}
+
+MemoCopyStatus DbfTable::CopyMemoTo(const std::string& table_path) const {
+  MemoCopyStatus status;
+  int in = FOpen(MemoPath(path_));
+  int out = CreateAnew(MemoPath(table_path), false);
+  status.source_opened = in >= 0;
+  status.target_created = out >= 0;
+  if (out >= 0 && in < 0) {
+    std::string empty(512, '\0');
+    empty[0] = 1;  // the next free block
+    status.written = WriteBytes(out, empty.data(), empty.size()) == static_cast<long>(empty.size());
+  }
+  std::string block(1u << 16, '\0');
+  int n;
+  while (status.written && in >= 0 && out >= 0 && (n = FRead(in, block, static_cast<int>(block.size()))) > 0) {
+    status.written = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
+  }
+  FClose(in);
+  if (out >= 0) ::close(out);
+  return status;
 }
 
 bool DbfTable::Pack() {

@@ -54,6 +54,17 @@ enum class DbfOpenStatus {
 // be written (no field, a width out of range, a record longer than 65,535).
 std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count);
 
+// The memo file of the table `table_path`: its extension replaced by (or,
+// without one, extended with) ".dbt".
+std::string MemoPath(const std::string& table_path);
+
+// What became of a copy of a table's memo file.
+struct MemoCopyStatus {
+  bool source_opened = true;   // the table's memo file could be read
+  bool target_created = true;  // the copy's memo file could be made
+  bool written = true;         // every byte reached the copy
+};
+
 // Opens `path` for reading and writing (reading only when the file allows
 // nothing else) and locks it with flock(LOCK_EX | LOCK_NB). With `create`
 // the file is made anew, a file or link of that name removed first, unless
@@ -114,6 +125,14 @@ class DbfTable {
   char* MutableRecord(long recno);
   // Appends a blank record and returns its number.
   long Append();
+  // Appends a record holding `bytes` (record_length() of them, the delete
+  // flag first) as they are: a copy, which the header's byte 31 does not
+  // count as a record write.
+  void AppendCopy(const char* bytes);
+  // Copies the memo file to that of the table `table_path`, replacing it;
+  // when the memo file cannot be read, the copy's is made empty (so that
+  // the table opens).
+  MemoCopyStatus CopyMemoTo(const std::string& table_path) const;
   // Removes the records marked deleted, keeping the order of the others.
   // False when a write of the pack failed.
   bool Pack();

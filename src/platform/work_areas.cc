@@ -1,17 +1,15 @@
 #include "platform/work_areas.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "platform/dbf_table.h"
 #include "platform/error_box.h"
+#include "platform/field_encoding.h"
 #include "platform/index_file.h"
 #include "platform/key_expression.h"
 #include "platform/low_file.h"
@@ -48,13 +46,6 @@ std::string AliasOf(const std::string& path) {
   return Upper(base);
 }
 
-std::string MemoPathOf(const std::string& table_path) {
-  size_t slash = table_path.rfind('/');
-  size_t dot = table_path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_path + ".dbt";
-  return table_path.substr(0, dot) + ".dbt";
-}
-
 // Reports a failed open; true when the table may be used (with a warning
 // for a foreign one).
 bool ReportOpen(DbfOpenStatus status, const std::string& path, const char* operation) {
@@ -74,50 +65,34 @@ bool ReportOpen(DbfOpenStatus status, const std::string& path, const char* opera
       Raise(kErrTableInUse, "table in use elsewhere: " + path, operation);
       return false;
     case DbfOpenStatus::kMemoMissing:
-      Raise(kErrFileOpen, "open error: " + MemoPathOf(path), operation);
+      Raise(kErrFileOpen, "open error: " + MemoPath(path), operation);
       return false;
   }
   return false;
 }
 
-std::string CharOverflowText(std::string_view value, size_t trimmed_length, int width) {
-  return "Character field overflow, loosing data;'" + std::string(value.substr(0, 20)) +
-         "...' trimmed lenght=" + std::to_string(trimmed_length) + " > C" + std::to_string(width) +
-         ".0 field";
-}
-
-// The bytes a character field stores for `value`; raises 205 first when the
-// value is longer than the field even without its trailing blanks.
+// Stores `value` in the character field at `out`; raises 205 first when it
+// overflows (the cut value is stored when the user goes on).
 void PutCharacter(char* out, const DbfField& field, std::string_view value, const char* operation) {
-  const size_t width = static_cast<size_t>(field.width);
-  if (value.size() > width) {
-    size_t trimmed = value.size();
-    while (trimmed > 0 && value[trimmed - 1] == ' ') --trimmed;
-    if (trimmed > width) {
-      Raise(kErrFieldOverflow, CharOverflowText(value, trimmed, field.width), operation);
-    }
-    std::memcpy(out, value.data(), width);
+  size_t trimmed = 0;
+  if (value.size() <= static_cast<size_t>(field.width)) {
+    EncodeCharacter(out, field.width, value, &trimmed);
     return;
   }
-  std::memcpy(out, value.data(), value.size());
-  std::memset(out + value.size(), ' ', width - value.size());
+  std::string cut(static_cast<size_t>(field.width), ' ');
+  if (!EncodeCharacter(cut.data(), field.width, value, &trimmed)) {
+    Raise(kErrFieldOverflow, CharacterOverflowText(value, trimmed, field.width), operation);
+  }
+  std::memcpy(out, cut.data(), cut.size());
 }
 
-// Rounded half away from zero, right-aligned; 205 and a blank field when the
-// digits do not fit.
+// Stores `value` in the numeric field at `out`; raises 205 and leaves the
+// field blank when its digits do not fit.
 void PutNumber(char* out, const DbfField& field, double value, const char* operation) {
-  const size_t width = static_cast<size_t>(field.width);
-  std::string digits = NumberDigits(value, field.decimals);
-  if (!std::isfinite(value) || digits.size() > width) {
-    Raise(kErrFieldOverflow,
-          "Numeric field overflow;'" + digits + "' > N" + std::to_string(field.width) + "." +
-              std::to_string(field.decimals) + " field",
-          operation);
-    std::memset(out, ' ', width);
-    return;
-  }
-  std::memset(out, ' ', width - digits.size());
-  std::memcpy(out + width - digits.size(), digits.data(), digits.size());
+  std::string digits;
+  if (EncodeNumber(out, field.width, field.decimals, value, &digits)) return;
+  Raise(kErrFieldOverflow, NumericOverflowText(digits, field.width, field.decimals), operation);
+  std::memset(out, ' ', static_cast<size_t>(field.width));
 }
 
 bool IsNumeric(const DbfField& f) { return f.type == 'N' || f.type == 'F'; }
@@ -560,88 +535,55 @@ void WorkArea::CopyTo(std::string_view name) {
   std::string path = FileNameWith(name, ".dbf");
   std::vector<DbfField> fields = source->fields();
   for (DbfField& f : fields) f.name = Upper(f.name);
-  std::string header = DbfHeaderFor(fields, 0);
-  if (header.empty()) {
-    Raise(kErrFileOpen, "create error: " + path + " (structure cannot be written)", "__DBCOPY");
-    return;
-  }
   // An earlier copy is replaced, memo file included, unless another program
   // holds it.
-  bool locked = false;
-  int fd = OpenLocked(path, true, &locked);
-  if (fd < 0) {
-    if (locked) {
-      Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCOPY");
-    } else {
-      Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
+  DbfCreateStatus status;
+  std::unique_ptr<DbfTable> copy = DbfTable::Create(path, std::move(fields), &status);
+  if (!copy) {
+    switch (status) {
+      case DbfCreateStatus::kInvalidStructure:
+        Raise(kErrFileOpen, "create error: " + path + " (structure cannot be written)", "__DBCOPY");
+        break;
+      case DbfCreateStatus::kLocked:
+        Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCOPY");
+        break;
+      case DbfCreateStatus::kHeaderNotWritten:
+        Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
+        break;
+      default:
+        Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
     }
     return;
   }
-  if (::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
-    return;
-  }
-  FErase(MemoPathOf(path));
-
-  const size_t length = static_cast<size_t>(source->record_length());
-  bool ok = WriteBytes(fd, header.data(), header.size()) == static_cast<long>(header.size());
-  std::string buffer;
-  constexpr size_t kBlock = 1u << 20;
-  buffer.reserve(kBlock + length);
-  uint32_t copied = 0, buffered = 0;
-  auto flush = [&]() {
-    if (ok && !buffer.empty()) {
-      ok = WriteBytes(fd, buffer.data(), buffer.size()) == static_cast<long>(buffer.size());
-      if (ok) copied += buffered;
-    }
-    buffer.clear();
-    buffered = 0;
-  };
-  GoTop();
-  while (ok && !Eof()) {
+  if (!copy->has_memo()) FErase(MemoPath(path));  // an earlier copy's
+  // Every record from the top in the controlling order, as stored.
+  for (GoTop(); !Eof(); s.Skip()) {
     const char* record = source->Record(s.recno);
-    if (record != nullptr) {
-      buffer.append(record, length);
-      ++buffered;
-    }
-    if (buffer.size() >= kBlock) flush();
-    s.Skip();
     s.ReportFailedWrites("__DBCOPY");
+    if (record != nullptr) copy->AppendCopy(record);
+    if (copy->TakeFailedWrites() > 0) {
+      copy->Close();
+      copy->TakeFailedWrites();
+      Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
+      copy.reset();
+      break;
+    }
   }
-  flush();
-  // The record count of what reached the file.
-  char count[4];
-  for (int i = 0; i < 4; ++i) count[i] = static_cast<char>((copied >> (8 * i)) & 0xFF);
-  if (ok) ok = ::lseek(fd, 4, SEEK_SET) == 4 && WriteBytes(fd, count, 4) == 4;
-  ::close(fd);
-  if (!ok) Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
+  if (copy) {
+    copy->Close();
+    if (copy->TakeFailedWrites() > 0) Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
+  }
 
   if (source->has_memo()) {
     // Each failure names its own file: the source's memo file that cannot be
     // read, or the copy's that cannot be made or written. Without the
     // source's texts the copy gets an empty memo file, so that it opens.
-    const std::string from = MemoPathOf(source->path()), to = MemoPathOf(path);
-    int in = FOpen(from);
-    int out = CreateAnew(to, false);
-    bool written = out >= 0;
-    if (written && in < 0) {
-      std::string empty(512, '\0');
-      empty[0] = 1;  // the next free block
-      written = WriteBytes(out, empty.data(), empty.size()) == static_cast<long>(empty.size());
-    }
-    std::string block(1u << 16, '\0');
-    int n;
-    while (written && in >= 0 && (n = FRead(in, block, static_cast<int>(block.size()))) > 0) {
-      written = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
-    }
-    FClose(in);
-    if (out >= 0) ::close(out);
-    if (in < 0) Raise(kErrFileOpen, "open error: " + from, "__DBCOPY");
-    if (out < 0) {
-      Raise(kErrFileOpen, "create error: " + to, "__DBCOPY");
-    } else if (!written) {
-      Raise(kErrFileWrite, "write error: " + to, "__DBCOPY");
+    MemoCopyStatus memo = source->CopyMemoTo(path);
+    if (!memo.source_opened) Raise(kErrFileOpen, "open error: " + MemoPath(source->path()), "__DBCOPY");
+    if (!memo.target_created) {
+      Raise(kErrFileOpen, "create error: " + MemoPath(path), "__DBCOPY");
+    } else if (!memo.written) {
+      Raise(kErrFileWrite, "write error: " + MemoPath(path), "__DBCOPY");
     }
   }
   s.Phantom();

@@ -127,6 +127,7 @@ TEST_F(PackCopyTest, CopyKeepsRecordBytesAndDeleteFlags) {
   EXPECT_EQ(DbfDifference(target.substr(0, 97), source.substr(0, 97)), "");
   EXPECT_EQ(target.substr(97, 13), source.substr(97 + 13, 13));  // alpha, as stored
   EXPECT_EQ(target.substr(97 + 13, 13), "*bravo      4");
+  EXPECT_EQ(target[31], 1);  // copied records are not counted as written ones
 }
 
 TEST_F(PackCopyTest, CopyReplacesAnEarlierCopyButNotOneHeldElsewhere) {
