@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    d = headless.run->d;
+    d = headless.run->diversity;
     Clock::time_point start = Clock::now();
     headless.areas.CloseAll();
     total += std::chrono::duration<double>(Clock::now() - start).count();

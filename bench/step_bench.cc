@@ -105,7 +105,7 @@ void BM_DiversityStep(benchmark::State& state) {
     state.ResumeTiming();
     ComputeDiversity(*headless->run);
     state.PauseTiming();
-    step_d = headless->run->d;
+    step_d = headless->run->diversity;
     headless.reset();
     state.ResumeTiming();
   }

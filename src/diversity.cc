@@ -10,25 +10,27 @@
 namespace {
 
 struct MatchedJournal {
-  double npubl, x, y;
+  double count, x, y;  // `npubl`, `x`, `y`
 };
 
 }  // namespace
 
 void ComputeDiversity(Run& run) {
   platform::SetPlace("TARNWICK: diversity");
-  platform::WorkArea& overlay = run.areas.Select(3);
-  overlay.Use("overlay");
+  platform::WorkArea& overlay = run.areas.Select(work::kOverlayArea);
+  overlay.Use(work::kOverlayTable);
 
   // One walk collects the sum of the counts and the journals that take part,
   // in physical order; the pairs are then summed in that order, term by term
   // as a walk of the table for every journal would add them.
-  double spubl = 0;
+  double total_count = 0;  // `spubl`
   std::vector<MatchedJournal> matched;
   for (overlay.GoTop(); !overlay.Eof(); overlay.Skip()) {
-    double npubl = overlay.Get("npubl").number;
-    spubl += npubl;
-    if (npubl != 0) matched.push_back({npubl, overlay.Get("x").number, overlay.Get("y").number});
+    double count = overlay.Get(work::kCountOnMapField).number;
+    total_count += count;
+    if (count != 0) {
+      matched.push_back({count, overlay.Get(work::kXField).number, overlay.Get(work::kYField).number});
+    }
   }
 
   const double xspan = 2.6433;
@@ -37,18 +39,18 @@ void ComputeDiversity(Run& run) {
   // The shares once per journal, each row's terms apart from the sum, and
   // the sum term by term in the same order: the same value to the bit.
   std::vector<double> share(matched.size());
-  for (size_t i = 0; i < matched.size(); ++i) share[i] = matched[i].npubl / spubl;
+  for (size_t i = 0; i < matched.size(); ++i) share[i] = matched[i].count / total_count;
   std::vector<double> term(matched.size());
-  double d = 0;
+  double sum = 0;
   for (size_t i = 0; i < matched.size(); ++i) {
     const MatchedJournal& first = matched[i];
     for (size_t j = i + 1; j < matched.size(); ++j) {
       double dx = std::fabs(first.x - matched[j].x);
       double dy = std::fabs(first.y - matched[j].y);
-      double veuclid = std::sqrt(std::pow(dx, 2) + std::pow(dy, 2)) / diagonal;
-      term[j] = (share[i] * share[j]) * veuclid;
+      double distance = std::sqrt(std::pow(dx, 2) + std::pow(dy, 2)) / diagonal;  // `veuclid`
+      term[j] = (share[i] * share[j]) * distance;
     }
-    for (size_t j = i + 1; j < matched.size(); ++j) d = d + term[j];
+    for (size_t j = i + 1; j < matched.size(); ++j) sum = sum + term[j];
   }
-  run.d = 2 * d;
+  run.diversity = 2 * sum;
 }

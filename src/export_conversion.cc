@@ -47,42 +47,44 @@ void ConvertExport(Run& /*run*/) {
   // An export that cannot be read, and a copy that cannot be made, are told;
   // going on, the run takes the export as one without lines, and the copy
   // as whatever "temp1.txt" the folder then holds.
-  int infile = platform::FOpen("scopus.ris");
+  int infile = platform::FOpen(work::kExportFile);
   if (infile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: scopus.ris", "FOPEN", ""});
+    platform::RaiseError({"BASE", platform::kErrFileOpen, std::string("open error: ") + work::kExportFile,
+                          "FOPEN", ""});
   }
-  platform::FErase("temp1.txt");
-  int outfile = platform::FCreate("temp1.txt");
+  platform::FErase(work::kExportCopyFile);
+  int outfile = platform::FCreate(work::kExportCopyFile);
   if (outfile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: temp1.txt", "FCREATE", ""});
+    platform::RaiseError({"BASE", platform::kErrFileOpen,
+                          std::string("create error: ") + work::kExportCopyFile, "FCREATE", ""});
   }
-  std::string buffer = platform::Space(kChunk);
-  std::string buffer2;
-  buffer2.reserve(kChunk);
+  std::string chunk = platform::Space(kChunk);  // `buffer`
+  std::string copies;                           // `buffer2`: the blocks without their NUL bytes
+  copies.reserve(kChunk);
   std::vector<size_t> ends;
   for (;;) {
-    int v1 = platform::FRead(infile, buffer, kChunk);
-    buffer2.clear();
+    int bytes_read = platform::FRead(infile, chunk, kChunk);  // `v1`
+    copies.clear();
     ends.clear();
     // A short read (the end of the file, or a failed read) ends the copy: the
     // whole blocks read are written as they are, and the last, short block
     // (the empty one when the file ends at a block boundary) without the
     // blanks that end it, which are the fill beyond the bytes read and any
     // blanks that end the export itself.
-    size_t read = static_cast<size_t>(std::max(v1, 0));
+    size_t read = static_cast<size_t>(std::max(bytes_read, 0));
     for (size_t at = 0; at + kBlock <= read; at += kBlock) {
-      AppendWithoutNul(buffer2, buffer.data() + at, kBlock);
-      ends.push_back(buffer2.size());
+      AppendWithoutNul(copies, chunk.data() + at, kBlock);
+      ends.push_back(copies.size());
     }
-    if (v1 < kChunk) {
+    if (bytes_read < kChunk) {
       size_t whole = read / kBlock * kBlock;
       std::string last;
-      AppendWithoutNul(last, buffer.data() + whole, read - whole);
-      buffer2 += platform::Trim(last);
-      ends.push_back(buffer2.size());
+      AppendWithoutNul(last, chunk.data() + whole, read - whole);
+      copies += platform::Trim(last);
+      ends.push_back(copies.size());
     }
-    WriteBlocks(outfile, buffer2, ends);
-    if (v1 < kChunk) break;
+    WriteBlocks(outfile, copies, ends);
+    if (bytes_read < kChunk) break;
   }
   platform::FClose(infile);
   platform::FClose(outfile);

@@ -4,18 +4,18 @@
 
 void GreyOutsideJournals(Run& run) {
   platform::SetPlace("TARNWICK: greying");
-  platform::WorkArea& overlay = run.areas.Select(3);
-  overlay.Use("overlay");
+  platform::WorkArea& overlay = run.areas.Select(work::kOverlayArea);
+  overlay.Use(work::kOverlayTable);
   while (!overlay.Eof()) {
-    if (overlay.Get("weight").number < 0.011) {
-      overlay.Replace("citedj", "");
-      overlay.Replace("cluster", 1000);
-      overlay.Replace("blondel", 1000);
-      overlay.Replace("weight", 0.01);
-      overlay.Replace("npubl", 0);
-      overlay.Replace("red", 235);
-      overlay.Replace("blue", 235);
-      overlay.Replace("green", 235);
+    if (overlay.Get(work::kWeightField).number < 0.011) {
+      overlay.Replace(work::kLabelField, "");
+      overlay.Replace(work::kClusterField, 1000);
+      overlay.Replace(work::kBlondelField, 1000);
+      overlay.Replace(work::kWeightField, 0.01);
+      overlay.Replace(work::kCountOnMapField, 0);
+      overlay.Replace(work::kRedField, 235);
+      overlay.Replace(work::kBlueField, 235);
+      overlay.Replace(work::kGreenField, 235);
     }
     overlay.Skip();
   }

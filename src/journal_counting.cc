@@ -9,19 +9,19 @@ namespace {
 // the others are deleted, and the table is packed.
 void CountRunsInIndexOrder(platform::WorkArea& journals) {
   while (!journals.Eof()) {
-    std::string vso = platform::Trim(journals.Get("so").text);
-    long vrecno = journals.RecNo();
-    long n = 1;
+    std::string title = platform::Trim(journals.Get(work::kTitleField).text);  // `vso`
+    long first_of_run = journals.RecNo();                                      // `vrecno`
+    long count = 1;
     journals.Skip();
-    while (!journals.Eof() && platform::Trim(journals.Get("so").text) == vso) {
-      ++n;
+    while (!journals.Eof() && platform::Trim(journals.Get(work::kTitleField).text) == title) {
+      ++count;
       journals.Delete();
       journals.Skip();
     }
-    long vrecno2 = journals.RecNo();
-    journals.GoTo(vrecno);
-    journals.Replace("number", platform::LTrim(platform::StrNatural(static_cast<double>(n), 10, 0)));
-    journals.GoTo(vrecno2);
+    long next_run = journals.RecNo();  // `vrecno2`
+    journals.GoTo(first_of_run);
+    journals.Replace(work::kCountField, platform::LTrim(platform::StrNatural(static_cast<double>(count), 10, 0)));
+    journals.GoTo(next_run);
   }
   journals.Pack();
 }
@@ -30,10 +30,10 @@ void CountRunsInIndexOrder(platform::WorkArea& journals) {
 
 bool CountJournals(Run& run) {
   platform::SetPlace("TARNWICK: journal counting");
-  platform::WorkArea& journals = run.areas.Select(1);
+  platform::WorkArea& journals = run.areas.Select(work::kJournalsArea);
   journals.GoTop();
   if (!(run.one_pass && CountJournalsInOneWalk(journals))) {
-    journals.CreateIndex("so", "substr(so,1,100)");
+    journals.CreateIndex(work::kTitleIndex, work::kTitleIndexKey);
     if (journals.HasIndex()) CountRunsInIndexOrder(journals);
   }
   if (!journals.HasIndex()) {

@@ -82,13 +82,13 @@ class KeyRuns {
 bool CountJournalsInOneWalk(platform::WorkArea& journals) {
   // The steps create "so.idx" before they count; when it cannot be made,
   // they go that way and report it.
-  if (!platform::IndexFileCreatable("so")) return false;
+  if (!platform::IndexFileCreatable(work::kTitleIndex)) return false;
 
   std::vector<long> counts;        // the length of every run, in table order of its first record
   std::vector<bool> begins_a_run;  // for every record
   KeyRuns key_runs;
   for (journals.GoTop(); !journals.Eof(); journals.Skip()) {
-    std::string so = journals.Get("so").text;
+    std::string so = journals.Get(work::kTitleField).text;
     std::string_view title = so;
     while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
     if (key_runs.Continues(std::string_view(so).substr(0, kKeyLength), title, counts.size())) {
@@ -104,12 +104,12 @@ bool CountJournalsInOneWalk(platform::WorkArea& journals) {
   size_t record = 0;
   for (journals.GoTop(); !journals.Eof(); journals.Skip(), ++record) {
     if (begins_a_run[record]) {
-      journals.Replace("number", platform::LTrim(platform::StrNatural(static_cast<double>(counts[run++]), 10, 0)));
+      journals.Replace(work::kCountField, platform::LTrim(platform::StrNatural(static_cast<double>(counts[run++]), 10, 0)));
     } else {
       journals.Delete();
     }
   }
   journals.Pack();
-  journals.CreateIndex("so", "substr(so,1,100)");
+  journals.CreateIndex(work::kTitleIndex, work::kTitleIndexKey);
   return true;
 }

@@ -19,15 +19,15 @@ bool Holds(const std::string& line, std::string_view tag) {
 // Whether any record of the table in `area` holds `tag` in its `line`.
 bool AnyLineHolds(platform::WorkArea& area, std::string_view tag) {
   for (area.GoTop(); !area.Eof(); area.Skip())
-    if (Holds(area.Get("line").text, tag)) return true;
+    if (Holds(area.Get(work::kLineField).text, tag)) return true;
   return false;
 }
 
 // Makes the structure table "temp" in `area` with one record per field.
 void DefineStructure(platform::WorkArea& area,
                      std::initializer_list<std::pair<std::string_view, int>> fields) {
-  platform::FErase("temp.dbf");
-  area.CreateStructure("temp");
+  platform::FErase(work::kStructureFile);
+  area.CreateStructure(work::kStructureTable);
   for (const auto& [name, width] : fields) {
     area.Append();
     area.Replace("field_name", name);
@@ -40,40 +40,40 @@ void DefineStructure(platform::WorkArea& area,
 
 void ReadJournalTitles(Run& run) {
   platform::SetPlace("TARNWICK: journal titles");
-  platform::WorkArea& lines = run.areas.Select(2);
-  DefineStructure(lines, {{"line", 254}});
-  lines.CreateFrom("lines", "temp");
-  lines.Use("lines");
+  platform::WorkArea& lines = run.areas.Select(work::kLinesArea);
+  DefineStructure(lines, {{work::kLineField, 254}});
+  lines.CreateFrom(work::kLinesTable, work::kStructureTable);
+  lines.Use(work::kLinesTable);
   // The import, the choice of the tag, the deletion of the other lines and
   // the pack, in one pass when every line fits the field; else one by one.
-  const int chosen = run.one_pass ? lines.AppendSdfHolding("temp1.txt", kTags) : -1;
+  const int chosen = run.one_pass ? lines.AppendSdfHolding(work::kExportCopyFile, kTags) : -1;
   std::string_view tag;
   if (chosen >= 0) {
     tag = kTags[chosen];
   } else {
-    lines.AppendSdf("temp1.txt");
+    lines.AppendSdf(work::kExportCopyFile);
     tag = AnyLineHolds(lines, kJournalTag) ? kJournalTag : kSourceTitleTag;
     lines.GoTop();
-    lines.Eval([&] { lines.Delete(); }, [&] { return !Holds(lines.Get("line").text, tag); });
+    lines.Eval([&] { lines.Delete(); }, [&] { return !Holds(lines.Get(work::kLineField).text, tag); });
     lines.Pack();
   }
 
-  platform::WorkArea& journals = run.areas.Select(1);
-  DefineStructure(journals, {{"so", 210}, {"number", 8}});
-  platform::FErase("journals.dbf");
-  journals.CreateFrom("journals", "temp");
+  platform::WorkArea& journals = run.areas.Select(work::kJournalsArea);
+  DefineStructure(journals, {{work::kTitleField, 210}, {work::kCountField, 8}});
+  platform::FErase(work::kJournalsFile);
+  journals.CreateFrom(work::kJournalsTable, work::kStructureTable);
 
-  run.areas.Select(2);
+  run.areas.Select(work::kLinesArea);
   while (!lines.Eof()) {
     // The title is what follows the tag, wherever the tag stands: a line
     // behind a byte-order mark keeps its whole title.
-    std::string vso = platform::Trim(lines.Get("line").text);
-    size_t at = vso.find(tag);
-    vso = at == std::string::npos ? std::string() : vso.substr(at + tag.size());
-    run.areas.Select(1);
+    std::string title = platform::Trim(lines.Get(work::kLineField).text);  // `vso`
+    size_t at = title.find(tag);
+    title = at == std::string::npos ? std::string() : title.substr(at + tag.size());
+    run.areas.Select(work::kJournalsArea);
     journals.Append();
-    journals.Replace("so", vso);
-    run.areas.Select(2);
+    journals.Replace(work::kTitleField, title);
+    run.areas.Select(work::kLinesArea);
     lines.Skip();
   }
 }

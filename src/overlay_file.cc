@@ -10,34 +10,34 @@ constexpr int kBlock = 512;
 
 void FinishOverlayFile(Run& run) {
   platform::SetPlace("TARNWICK: overlay file");
-  const std::string vinp = "temp.txt";
-  const std::string vout = "overlay.txt";
+  const std::string lines_file = work::kOverlayLinesFile;  // `vinp`
+  const std::string map_file = work::kOverlayFile;          // `vout`
   // Both failures are told; going on, an unread "temp.txt" gives nothing,
   // and nothing is written to an "overlay.txt" that cannot be made.
-  int infile = platform::FOpen(vinp);
+  int infile = platform::FOpen(lines_file);
   if (infile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: " + vinp, "FOPEN", ""});
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: " + lines_file, "FOPEN", ""});
   }
-  platform::FErase(vout);
-  int outfile = platform::FCreate(vout);
+  platform::FErase(map_file);
+  int outfile = platform::FCreate(map_file);
   if (outfile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: " + vout, "FCREATE", ""});
+    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: " + map_file, "FCREATE", ""});
   }
 
   std::string buffer = platform::Space(kHead);
   platform::FRead(infile, buffer, kHead);
   buffer = platform::StrTran(buffer, "\r\n", "");
   buffer = platform::StrTran(buffer, "\n", "");
-  int v2 = static_cast<int>(platform::Trim(buffer).size());
-  platform::FWrite(outfile, buffer, v2);
+  int kept_length = static_cast<int>(platform::Trim(buffer).size());  // `v2`
+  platform::FWrite(outfile, buffer, kept_length);
 
   buffer = platform::Space(kBlock);
   for (;;) {
-    int v1 = platform::FRead(infile, buffer, kBlock);
+    int bytes_read = platform::FRead(infile, buffer, kBlock);  // `v1`
     buffer = platform::StrTran(buffer, "\x1a", "");
-    if (v1 < kBlock) {
-      v2 = static_cast<int>(platform::Trim(buffer).size());
-      platform::FWrite(outfile, buffer, v2);
+    if (bytes_read < kBlock) {
+      kept_length = static_cast<int>(platform::Trim(buffer).size());
+      platform::FWrite(outfile, buffer, kept_length);
       break;
     }
     platform::FWrite(outfile, buffer);

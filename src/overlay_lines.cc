@@ -25,26 +25,26 @@ std::string QuotedText(const platform::FieldValue& field) {
 void WriteOverlayLines(Run& run) {
   platform::SetPlace("TARNWICK: overlay lines");
   platform::Console& console = run.console;
-  platform::WorkArea& overlay = run.areas.Current();
+  platform::WorkArea& overlay = run.areas.Select(work::kOverlayArea);
   console.SetScreenOutput(false);
   overlay.GoTop();
-  console.alternate().SetFile("temp.txt");
+  console.alternate().SetFile(work::kOverlayLinesFile);
   console.alternate().SetCopying(true);
   console.QOut("id,label,description,x,y,normalized weight,cluster");
   while (!overlay.Eof()) {
-    std::string line = NumberText(overlay.Get("id"));
+    std::string line = NumberText(overlay.Get(work::kIdField));
     line += ',';
-    line += QuotedText(overlay.Get("citedj"));
+    line += QuotedText(overlay.Get(work::kLabelField));
     line += ',';
-    line += QuotedText(overlay.Get("title"));
+    line += QuotedText(overlay.Get(work::kTitleOnMapField));
     line += ',';
-    line += NumberText(overlay.Get("x"));
+    line += NumberText(overlay.Get(work::kXField));
     line += ',';
-    line += NumberText(overlay.Get("y"));
+    line += NumberText(overlay.Get(work::kYField));
     line += ',';
-    line += NumberText(overlay.Get("weight"));
+    line += NumberText(overlay.Get(work::kWeightField));
     line += ',';
-    line += NumberText(overlay.Get("cluster"));
+    line += NumberText(overlay.Get(work::kClusterField));
     console.QOut(line);
     overlay.Skip();
   }

@@ -22,12 +22,13 @@ std::string ExactKey(const std::string& search, int key_length) {
 // would read as 0 on every record: each is told before anything is copied;
 // going on, it reads as 0.
 void CheckNumericFields(platform::WorkArea& basemap) {
-  for (const char* name : {"id", "x", "y", "weight", "npubl", "cluster"}) {
+  for (const char* name : {work::kIdField, work::kXField, work::kYField, work::kWeightField,
+                           work::kCountOnMapField, work::kClusterField}) {
     if (!basemap.HasField(name)) continue;  // reported where it is used
     char type = basemap.Get(name).type;
     if (type == 'N' || type == 'F') continue;
     platform::RaiseError({"DBF", platform::kErrFieldType,
-                          "field " + platform::Upper(name) + " of tarnwick.dbf is of type " +
+                          "field " + platform::Upper(name) + " of " + work::kBaseMapFile + " is of type " +
                               std::string(1, type) + ", not numeric",
                           "DBUSEAREA", ""});
   }
@@ -37,42 +38,46 @@ void CheckNumericFields(platform::WorkArea& basemap) {
 
 bool MatchOverlay(Run& run) {
   platform::SetPlace("TARNWICK: overlay matching");
-  run.areas.Select(2);
-  if (!platform::FileExists("tarnwick.dbf")) {
+  run.areas.Select(work::kBaseMapArea);
+  if (!platform::FileExists(work::kBaseMapFile)) {
     run.console.Clear();
     run.console.SayAt(10, 10, " There is no file tarnwick.dbf.        ");
     run.console.SayAt(11, 10, " The program will therefore terminate. ");
     run.console.Wait();
     return false;
   }
-  platform::WorkArea& basemap = run.areas.Area(2);
-  basemap.Use("tarnwick");
+  platform::WorkArea& basemap = run.areas.Area(work::kBaseMapArea);
+  basemap.Use(work::kBaseMapTable);
   CheckNumericFields(basemap);
-  basemap.CopyTo("overlay");
+  basemap.CopyTo(work::kOverlayTable);
 
-  platform::WorkArea& overlay = run.areas.Select(3);
-  overlay.Use("overlay");
-  overlay.Eval([&] { overlay.Replace("weight", 0.01); });
-  overlay.CreateIndex("so3", "upper(substr(title,1,100))");
+  platform::WorkArea& overlay = run.areas.Select(work::kOverlayArea);
+  overlay.Use(work::kOverlayTable);
+  overlay.Eval([&] { overlay.Replace(work::kWeightField, 0.01); });
+  overlay.CreateIndex(work::kMapTitleIndex, work::kMapTitleIndexKey);
 
-  platform::WorkArea& journals = run.areas.Select(1);
+  // The counted journals from the first in title order (where counting
+  // left the table).
+  platform::WorkArea& journals = run.areas.Select(work::kJournalsArea);
+  journals.GoTop();
   // Counts of the map journals credited in this run, by record number: two
   // spellings of one journal ("Nature", "NATURE") add up; the base map's own
   // `npubl` is replaced by the first credit.
   std::unordered_map<long, long> credited;
   while (!journals.Eof()) {
-    std::string vso = platform::Trim(platform::Upper(platform::Substr(journals.Get("so").text, 1, 100)));
-    long n = static_cast<long>(platform::Val(journals.Get("number").text));
-    run.areas.Select(3);
+    std::string title =
+        platform::Trim(platform::Upper(platform::Substr(journals.Get(work::kTitleField).text, 1, 100)));  // `vso`
+    long count = static_cast<long>(platform::Val(journals.Get(work::kCountField).text));
+    run.areas.Select(work::kOverlayArea);
     // An empty title matches no map journal.
-    bool found = !vso.empty() &&
-                 overlay.Seek(overlay.HasIndex() ? ExactKey(vso, overlay.IndexKeyLength()) : vso);
+    bool found = !title.empty() &&
+                 overlay.Seek(overlay.HasIndex() ? ExactKey(title, overlay.IndexKeyLength()) : title);
     if (found) {
-      long total = (credited[overlay.RecNo()] += n);
-      overlay.Replace("weight", std::log(static_cast<double>(total) + 1) / std::log(4.0));
-      overlay.Replace("npubl", static_cast<double>(total));
+      long total = (credited[overlay.RecNo()] += count);
+      overlay.Replace(work::kWeightField, std::log(static_cast<double>(total) + 1) / std::log(4.0));
+      overlay.Replace(work::kCountOnMapField, static_cast<double>(total));
     }
-    run.areas.Select(1);
+    run.areas.Select(work::kJournalsArea);
     journals.Skip();
   }
   return true;

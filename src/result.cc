@@ -26,9 +26,9 @@ void ShowResult(Run& run) {
 
   console.BlankRegion(15, 1, 15, console.screen().cols() - 1);
   console.SetPos(15, 1);
-  console.alternate().SetFile("Rao.txt");
+  console.alternate().SetFile(work::kDiversityFile);
   console.alternate().SetCopying(true);
-  console.QOut(" Rao-Stirling diversity is: " + platform::LTrim(platform::StrFixed(run.d, 8, 4)));
+  console.QOut(" Rao-Stirling diversity is: " + platform::LTrim(platform::StrFixed(run.diversity, 8, 4)));
   console.QOut("");
   console.alternate().SetCopying(false);
   console.alternate().SetFile("");

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "work_files.h"
 
 struct Run {
   platform::Console& console;
   platform::WorkAreas& areas;
-  // The Rao-Stirling diversity, shown and written at the end.
-  double d = 0;
+  // The Rao-Stirling diversity, shown and written at the end (`d`).
+  double diversity = 0;
   // The process's exit code: 0, or 1 for a run that ended without a result
   // because it could not go on.
   int exit_code = 0;

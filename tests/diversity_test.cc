@@ -19,7 +19,7 @@ double Diversity(const std::vector<MapJournal>& journals) {
   WriteBaseMap("overlay", journals);
   HeadlessRun h;
   ComputeDiversity(*h.run);
-  return h.run->d;
+  return h.run->diversity;
 }
 
 TEST(Diversity, WorkedExamples) {
@@ -70,7 +70,7 @@ TEST(Result, RaoFileAndScreen) {
     ScratchDir dir;
     testing_support::WriteFile("Rao.txt", std::string(100, 'r'));
     HeadlessRun h;
-    h.run->d = c.d;
+    h.run->diversity = c.d;
     h.keys->PushKeys({"x"});
     h.console->Clear();
     ShowResult(*h.run);

@@ -52,7 +52,7 @@ Outcome RunSteps(const std::string& export_bytes, bool one_pass) {
     WriteOverlayLines(*h.run);
     FinishOverlayFile(*h.run);
     ComputeDiversity(*h.run);
-    out.d = h.run->d;
+    out.d = h.run->diversity;
     h.areas.CloseAll();
     for (const platform::RuntimeError& e : errors.errors()) {
       out.errors.push_back(std::to_string(e.code) + " " + e.description);
