@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "program_support.h"
 #include "tarnwick.h"
 

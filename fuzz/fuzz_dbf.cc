@@ -13,6 +13,7 @@
 
 #include "fuzz_scratch.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 
 namespace {
 

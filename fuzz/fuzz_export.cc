@@ -11,6 +11,7 @@
 
 #include "fuzz_scratch.h"
 #include "program_support.h"
+#include "platform/test_seams.h"
 
 namespace {
 

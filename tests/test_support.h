@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_box.h"
+#include "platform/test_seams.h"
 
 namespace testing_support {
 

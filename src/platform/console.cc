@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/test_seams.h"
+
 namespace platform {
 
 namespace {

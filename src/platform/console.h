@@ -55,7 +55,6 @@ class Console {
 
   // Setting 17.
   void SetScreenOutput(bool on) { screen_output_ = on; }
-  bool screen_output() const { return screen_output_; }
   AlternateFile& alternate() { return alternate_; }
 
   // The error box over the current screen; returns the user's final choice
@@ -66,7 +65,6 @@ class Console {
   void Shutdown();
 
   const Screen& screen() const { return screen_; }
-  Terminal& terminal() { return *terminal_; }
   std::string Dump() const { return screen_.Dump(); }
 
  private:

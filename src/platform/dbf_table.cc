@@ -226,7 +226,6 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus*
     }
   }
 
-  table->version_ = version;
   table->header_length_ = header_length;
   table->record_length_ = record_length;
   table->count_ = table->disk_count_ = static_cast<long>(count);
@@ -253,7 +252,6 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
   table->fd_ = fd;
   table->writable_ = true;
   if (::ftruncate(fd, 0) != 0) return nullptr;
-  table->version_ = static_cast<uint8_t>(header[0]);
   table->header_length_ = static_cast<int>(header.size());
   table->record_length_ = Le16(reinterpret_cast<const unsigned char*>(header.data() + 10));
   table->fields_ = std::move(fields);

@@ -114,8 +114,6 @@ class DbfTable {
   int FieldIndex(std::string_view name) const;
   long record_count() const { return count_; }
   int record_length() const { return record_length_; }
-  int header_length() const { return header_length_; }
-  uint8_t version() const { return version_; }
   bool has_memo() const;
 
   // The bytes of record `recno` (1..record_count()), delete flag first; valid
@@ -175,7 +173,6 @@ class DbfTable {
   std::string path_;
   int fd_ = -1;
   bool writable_ = false;
-  uint8_t version_ = 0x03;
   int header_length_ = 0;
   int record_length_ = 0;
   long count_ = 0;       // records of the table, buffered ones included

@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/test_seams.h"
+
 namespace platform {
 
 namespace {
@@ -54,7 +56,6 @@ int WarningCount(int code) {
 }
 
 void SetPlace(std::string place) { Place() = std::move(place); }
-const std::string& CurrentPlace() { return Place(); }
 
 ErrorHandler SetErrorHandler(ErrorHandler handler) {
   ErrorHandler previous = std::move(Handler());

@@ -3,7 +3,6 @@
 #ifndef TARNWICK_PLATFORM_ERROR_BOX_H_
 #define TARNWICK_PLATFORM_ERROR_BOX_H_
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -55,18 +54,12 @@ void RaiseError(RuntimeError error);
 // Stops the run: from now on errors pass without a box; throws RunStopped.
 [[noreturn]] void StopRun(int exit_code, const std::string& why);
 
-// Warnings pass without a message; they are only counted (for tests).
+// Warnings pass without a message; they are only counted (see
+// test_seams.h).
 void RaiseWarning(int code, const std::string& description);
-int WarningCount(int code);
 
 // Names the place in the program shown in the box ("TARNWICK: matching").
 void SetPlace(std::string place);
-const std::string& CurrentPlace();
-
-// Who answers the box. The default asks the console (see console.h); tests
-// install a scripted handler. Returns the previous handler.
-using ErrorHandler = std::function<ErrorChoice(const RuntimeError&)>;
-ErrorHandler SetErrorHandler(ErrorHandler handler);
 
 }  // namespace platform
 

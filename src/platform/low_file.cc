@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/error_box.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 

@@ -4,7 +4,6 @@
 #define TARNWICK_PLATFORM_LOW_FILE_H_
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,11 +42,9 @@ void FClose(int handle);
 // at all counts as free.
 bool LockCurrentFolder();
 
-// Test seam: every write of the runtime's files goes through this function
-// (low files, tables, indexes, the alternate file). It returns the number of
-// bytes stored, like write(2). Passing nullptr restores the real write.
-using WriteFunction = std::function<long(int fd, const void* data, size_t n)>;
-void SetWriteFunctionForTests(WriteFunction fn);
+// Every write of the runtime's files goes through here (low files, tables,
+// indexes, the alternate file), so that tests can make the disk fill up
+// (test_seams.h). Returns the number of bytes stored, like write(2).
 long WriteBytes(int fd, const void* data, size_t n);
 
 }  // namespace platform

@@ -7,16 +7,6 @@
 
 namespace platform {
 
-// A number as the runtime carries it: a double with its count of display
-// decimals (used only when it is turned into text without explicit decimals).
-struct Number {
-  double value = 0;
-  int decimals = 0;
-};
-
-// The default number of decimals for quotients, powers, sqrt and log.
-inline constexpr int kDecimalsSetting = 2;
-
 // Rounds half away from zero to `decimals` places. A scaled fraction above
 // 0.4999999999999999 counts as a half. Never returns a negative zero.
 double RoundHalfAway(double value, int decimals);

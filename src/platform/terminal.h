@@ -3,7 +3,6 @@
 #ifndef TARNWICK_PLATFORM_TERMINAL_H_
 #define TARNWICK_PLATFORM_TERMINAL_H_
 
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,39 +36,6 @@ class Terminal {
   // Leaves full-screen mode: the last screen stays visible, the cursor is
   // shown again. Safe to call more than once.
   virtual void Shutdown() = 0;
-};
-
-// Runs without a terminal: keys come from a script; reading past its end
-// throws std::runtime_error (a test that forgot a key fails instead of hanging).
-class HeadlessTerminal : public Terminal {
- public:
-  HeadlessTerminal(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {}
-  int rows() const override { return rows_; }
-  int cols() const override { return cols_; }
-  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override;
-  Key ReadKey() override;
-  void Shutdown() override {}
-
-  void PushKey(const Key& key) { keys_.push_back(key); }
-  // The size that rows() and cols() give from now on (push kResize to tell).
-  void SetSize(int rows, int cols) { rows_ = rows; cols_ = cols; }
-  void PushKeys(const std::vector<std::string>& names);
-  size_t pending_keys() const { return keys_.size(); }
-  // The last screen shown, as Screen::Dump gives it.
-  const std::string& last_dump() const { return last_dump_; }
-  int shows() const { return shows_; }
-  // The styled spans and the cursor of the last screen shown.
-  const std::vector<StyledSpan>& last_spans() const { return last_spans_; }
-  int cursor_row() const { return cursor_row_; }
-  int cursor_col() const { return cursor_col_; }
-
- private:
-  int rows_, cols_;
-  std::deque<Key> keys_;
-  std::string last_dump_;
-  std::vector<StyledSpan> last_spans_;
-  int cursor_row_ = 0, cursor_col_ = 0;
-  int shows_ = 0;
 };
 
 // The program cannot run in this terminal; what() says why, in one line.

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "platform/terminal.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 

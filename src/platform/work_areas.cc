@@ -13,6 +13,7 @@
 #include "platform/index_file.h"
 #include "platform/key_expression.h"
 #include "platform/low_file.h"
+#include "platform/number_text.h"
 #include "platform/sdf_filtered_import.h"
 #include "platform/sdf_line_reader.h"
 #include "platform/text.h"

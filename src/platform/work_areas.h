@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/number_text.h"
 
 namespace platform {
 
@@ -25,7 +24,6 @@ struct FieldValue {
   double number = 0;       // numeric fields: the value of the text
   int width = 0;
   int decimals = 0;
-  Number AsNumber() const { return Number{number, decimals}; }
 };
 
 class WorkArea {

@@ -11,6 +11,7 @@
 
 #include "platform/error_box.h"
 #include "platform/low_file.h"
+#include "platform/test_seams.h"
 #include "test_support.h"
 
 namespace platform {

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/low_file.h"
+#include "platform/test_seams.h"
 #include "test_support.h"
 
 namespace platform {

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/error_box.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 namespace {

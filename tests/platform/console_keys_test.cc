@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/test_seams.h"
 #include "test_support.h"
 
 namespace platform {

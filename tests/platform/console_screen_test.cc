@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 namespace {

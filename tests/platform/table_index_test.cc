@@ -9,6 +9,7 @@
 #include "platform/error_box.h"
 #include "platform/index_file.h"
 #include "platform/low_file.h"
+#include "platform/test_seams.h"
 #include "platform/text.h"
 #include "platform/work_areas.h"
 #include "table_test_support.h"

@@ -12,6 +12,7 @@
 
 #include "platform/dbf_table.h"
 #include "platform/error_box.h"
+#include "platform/test_seams.h"
 #include "platform/text.h"
 #include "platform/work_areas.h"
 #include "table_test_support.h"
