@@ -5,35 +5,15 @@
 
 namespace platform {
 
-namespace {
-
-std::string TrimBoth(std::string_view name) {
-  size_t start = 0, end = name.size();
-  while (start < end && name[start] == ' ') ++start;
-  while (end > start && name[end - 1] == ' ') --end;
-  return std::string(name.substr(start, end - start));
-}
-
-// A name whose last part (after the last '/') has no dot gets ".txt".
-std::string WithDefaultExtension(std::string name) {
-  size_t slash = name.rfind('/');
-  size_t last_part = slash == std::string::npos ? 0 : slash + 1;
-  if (name.find('.', last_part) == std::string::npos) name += ".txt";
-  return name;
-}
-
-}  // namespace
-
 AlternateFile::~AlternateFile() { Close(); }
 
 void AlternateFile::SetFile(std::string_view name) {
   Close();
-  std::string trimmed = TrimBoth(name);
-  if (trimmed.empty()) {
+  if (FileName(name).empty()) {
     copying_ = false;
     return;
   }
-  std::string path = WithDefaultExtension(trimmed);
+  std::string path = FileNameWith(name, ".txt");
   fd_ = FCreate(path);
   if (fd_ < 0) {
     RaiseError({"TERM", kErrFileOpen, "file open error", "SET ALTERNATE TO " + path, ""});

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/little_endian.h"
 #include "platform/low_file.h"
 
 namespace platform {
@@ -27,21 +28,6 @@ constexpr size_t kJumpBytes = 16u << 10;
 
 // Version bytes that other programs write and that we read with a warning.
 constexpr uint8_t kForeignVersions[] = {0x30, 0x31, 0x8B, 0xF5, 0xFB};
-
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void PutLe32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutLe16(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
 
 // Reads exactly n bytes at `offset`; false when the file holds fewer.
 bool ReadAt(int fd, int64_t offset, char* data, size_t n) {
@@ -103,9 +89,9 @@ std::string DbfHeaderFor(std::vector<DbfField>& fields, uint32_t record_count) {
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(memo ? 0x83 : 0x03);
   PutDate(header.data());
-  PutLe32(header.data() + 4, record_count);
-  PutLe16(header.data() + 8, static_cast<uint32_t>(header_length));
-  PutLe16(header.data() + 10, static_cast<uint32_t>(record_length));
+  PutLe(header.data() + 4, record_count, 4);
+  PutLe(header.data() + 8, static_cast<uint32_t>(header_length), 2);
+  PutLe(header.data() + 10, static_cast<uint32_t>(record_length), 2);
   header[31] = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     char* d = header.data() + 32 * (i + 1);
@@ -171,9 +157,9 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, DbfOpenStatus*
   const uint8_t version = fixed[0];
   const bool own = OwnVersion(version);
   if (!own && !ForeignVersion(version)) return nullptr;
-  const uint32_t count = Le32(fixed + 4);
-  const int header_length = Le16(fixed + 8);
-  const int record_length = Le16(fixed + 10);
+  const uint32_t count = GetLe(reinterpret_cast<const char*>(fixed) + 4, 4);
+  const int header_length = static_cast<int>(GetLe(reinterpret_cast<const char*>(fixed) + 8, 2));
+  const int record_length = static_cast<int>(GetLe(reinterpret_cast<const char*>(fixed) + 10, 2));
   // The smallest table: the header, one descriptor and the terminator.
   if (header_length < 65 || header_length > file_size || record_length < 2) return nullptr;
 
@@ -253,7 +239,7 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
   table->writable_ = true;
   if (::ftruncate(fd, 0) != 0) return nullptr;
   table->header_length_ = static_cast<int>(header.size());
-  table->record_length_ = Le16(reinterpret_cast<const unsigned char*>(header.data() + 10));
+  table->record_length_ = static_cast<int>(GetLe(header.data() + 10, 2));
   table->fields_ = std::move(fields);
   table->byte31_ = 1;
   std::memcpy(table->fixed_header_, header.data(), 32);
@@ -492,7 +478,7 @@ void DbfTable::CommitHeader() {
   records_written_ = 0;
   char* h = reinterpret_cast<char*>(fixed_header_);
   PutDate(h);
-  PutLe32(h + 4, static_cast<uint32_t>(count_));
+  PutLe(h + 4, static_cast<uint32_t>(count_), 4);
   h[31] = static_cast<char>(byte31_);
   WriteAt(0, h, 32);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/little_endian.h"
 #include "platform/low_file.h"
 
 namespace platform {
@@ -20,16 +21,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
   int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp is unsigned
   if (c != 0) return c;
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
-void PutLe(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t GetLe(const std::string& in, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-  return v;
 }
 
 }  // namespace
@@ -147,9 +138,9 @@ IndexWriteStatus IndexFile::Write() const {
   int fd = CreateAnew(path_, false);
   if (fd < 0) return IndexWriteStatus::kCannotCreate;
   std::string out(kMagic, sizeof kMagic);
-  PutLe(out, static_cast<uint32_t>(key_length_), 4);
-  PutLe(out, static_cast<uint32_t>(size()), 4);
-  PutLe(out, static_cast<uint32_t>(key_text_.size()), 2);
+  AppendLe(out, static_cast<uint32_t>(key_length_), 4);
+  AppendLe(out, static_cast<uint32_t>(size()), 4);
+  AppendLe(out, static_cast<uint32_t>(key_text_.size()), 2);
   out += key_text_.substr(0, 0xFFFF);
   constexpr size_t kBlock = 1u << 20;
   bool ok = true;
@@ -159,7 +150,7 @@ IndexWriteStatus IndexFile::Write() const {
       out.clear();
     }
     if (i < size()) {
-      PutLe(out, recnos_[i], 4);
+      AppendLe(out, recnos_[i], 4);
       out += Key(i);
     }
   }
@@ -176,14 +167,14 @@ std::unique_ptr<IndexFile> IndexFile::Read(const std::string& path) {
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
   ::close(fd);
   if (bytes.size() < 18 || bytes.compare(0, 8, kMagic, 8) != 0) return nullptr;
-  uint64_t key_length = GetLe(bytes, 8, 4);
-  uint64_t count = GetLe(bytes, 12, 4);
-  uint64_t text_length = GetLe(bytes, 16, 2);
+  uint64_t key_length = GetLe(bytes.data() + 8, 4);
+  uint64_t count = GetLe(bytes.data() + 12, 4);
+  uint64_t text_length = GetLe(bytes.data() + 16, 2);
   if (key_length > 0xFFFF || 18 + text_length + count * (4 + key_length) != bytes.size()) return nullptr;
   auto index = std::make_unique<IndexFile>(path, bytes.substr(18, text_length), static_cast<int>(key_length));
   size_t at = 18 + text_length;
   for (uint64_t i = 0; i < count; ++i) {
-    index->recnos_.push_back(GetLe(bytes, at, 4));
+    index->recnos_.push_back(GetLe(bytes.data() + at, 4));
     index->keys_.append(bytes, at + 4, key_length);
     at += 4 + key_length;
   }

@@ -16,13 +16,6 @@ namespace platform {
 
 namespace {
 
-std::string FileName(std::string_view name) {
-  size_t start = 0, end = name.size();
-  while (start < end && name[start] == ' ') ++start;
-  while (end > start && name[end - 1] == ' ') --end;
-  return std::string(name.substr(start, end - start));
-}
-
 // The names of the open handles, for the messages of failed writes.
 std::map<int, std::string>& HandleNames() {
   static std::map<int, std::string> names;
@@ -35,6 +28,20 @@ WriteFunction& WriteOverride() {
 }
 
 }  // namespace
+
+std::string FileName(std::string_view name) {
+  size_t start = 0, end = name.size();
+  while (start < end && name[start] == ' ') ++start;
+  while (end > start && name[end - 1] == ' ') --end;
+  return std::string(name.substr(start, end - start));
+}
+
+std::string FileNameWith(std::string_view name, std::string_view extension) {
+  std::string path = FileName(name);
+  size_t slash = path.rfind('/');
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += extension;
+  return path;
+}
 
 void SetWriteFunctionForTests(WriteFunction fn) { WriteOverride() = std::move(fn); }
 

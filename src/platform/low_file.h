@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// A file name as the runtime takes it: without leading and trailing blanks.
+std::string FileName(std::string_view name);
+// The same with `extension` (".dbf", ".txt") added when the name's last part
+// (after the last '/') has no dot.
+std::string FileNameWith(std::string_view name, std::string_view extension);
+
 // True when a file or a folder of that (trimmed) name exists.
 bool FileExists(std::string_view name);
 // Opens an existing file read-only; its handle or -1.

@@ -30,21 +30,37 @@ void Raise(int code, std::string description, const char* operation) {
   RaiseError({"DBF", code, std::move(description), operation, ""});
 }
 
-// Trims the name and adds `extension` when its last part has none.
-std::string FileNameWith(std::string_view name, const char* extension) {
-  std::string path = Trim(LTrim(name));
-  size_t slash = path.rfind('/');
-  std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (last.find('.') == std::string_view::npos) path += extension;
-  return path;
-}
-
 std::string AliasOf(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   return Upper(base);
+}
+
+// A table file that another program holds open (locked).
+void RaiseInUse(const std::string& path, const char* operation) {
+  Raise(kErrTableInUse, "table in use elsewhere: " + path, operation);
+}
+
+// Reports a failed create.
+void ReportCreate(DbfCreateStatus status, const std::string& path, const char* operation) {
+  switch (status) {
+    case DbfCreateStatus::kOk:
+      return;
+    case DbfCreateStatus::kLocked:
+      RaiseInUse(path, operation);
+      return;
+    case DbfCreateStatus::kInvalidStructure:
+      Raise(kErrFileOpen, "create error: " + path + " (structure cannot be written)", operation);
+      return;
+    case DbfCreateStatus::kHeaderNotWritten:
+      Raise(kErrFileWrite, "write error: " + path, operation);
+      return;
+    case DbfCreateStatus::kCannotCreate:
+      Raise(kErrFileOpen, "create error: " + path, operation);
+      return;
+  }
 }
 
 // Reports a failed open; true when the table may be used (with a warning
@@ -63,7 +79,7 @@ bool ReportOpen(DbfOpenStatus status, const std::string& path, const char* opera
       Raise(kErrNotATable, "not a table file: " + path, operation);
       return false;
     case DbfOpenStatus::kLocked:
-      Raise(kErrTableInUse, "table in use elsewhere: " + path, operation);
+      RaiseInUse(path, operation);
       return false;
     case DbfOpenStatus::kMemoMissing:
       Raise(kErrFileOpen, "open error: " + MemoPath(path), operation);
@@ -263,19 +279,12 @@ bool WorkArea::Use(std::string_view name) {
 
 namespace {
 
-std::unique_ptr<DbfTable> CreateTable(const std::string& path, std::vector<DbfField> fields) {
+// Creates the table, or reports why it could not be made.
+std::unique_ptr<DbfTable> CreateTable(const std::string& path, std::vector<DbfField> fields,
+                                      const char* operation) {
   DbfCreateStatus status;
   std::unique_ptr<DbfTable> table = DbfTable::Create(path, std::move(fields), &status);
-  if (!table) {
-    if (status == DbfCreateStatus::kLocked) {
-      Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCREATE");
-    } else {
-      if (status == DbfCreateStatus::kHeaderNotWritten) {
-        Raise(kErrFileWrite, "write error: " + path, "__DBCREATE");
-      }
-      Raise(kErrFileOpen, "create error: " + path, "__DBCREATE");
-    }
-  }
+  if (!table) ReportCreate(status, path, operation);
   return table;
 }
 
@@ -290,7 +299,7 @@ bool WorkArea::CreateStructure(std::string_view name) {
       {"FIELD_LEN", 'N', 3, 0, 0},
       {"FIELD_DEC", 'N', 4, 0, 0},
   };
-  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields));
+  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields), "__DBCREATE");
   if (table) state_->Adopt(std::move(table), path);
   return Used();
 }
@@ -358,7 +367,7 @@ bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name
     Raise(kErrFileOpen, "create error: " + path + " (invalid structure)", "__DBCREATE");
     return false;
   }
-  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields));
+  std::unique_ptr<DbfTable> table = CreateTable(path, std::move(fields), "__DBCREATE");
   if (table) state_->Adopt(std::move(table), path);
   return Used();
 }
@@ -538,24 +547,8 @@ void WorkArea::CopyTo(std::string_view name) {
   for (DbfField& f : fields) f.name = Upper(f.name);
   // An earlier copy is replaced, memo file included, unless another program
   // holds it.
-  DbfCreateStatus status;
-  std::unique_ptr<DbfTable> copy = DbfTable::Create(path, std::move(fields), &status);
-  if (!copy) {
-    switch (status) {
-      case DbfCreateStatus::kInvalidStructure:
-        Raise(kErrFileOpen, "create error: " + path + " (structure cannot be written)", "__DBCOPY");
-        break;
-      case DbfCreateStatus::kLocked:
-        Raise(kErrTableInUse, "table in use elsewhere: " + path, "__DBCOPY");
-        break;
-      case DbfCreateStatus::kHeaderNotWritten:
-        Raise(kErrFileWrite, "write error: " + path, "__DBCOPY");
-        break;
-      default:
-        Raise(kErrFileOpen, "create error: " + path, "__DBCOPY");
-    }
-    return;
-  }
+  std::unique_ptr<DbfTable> copy = CreateTable(path, std::move(fields), "__DBCOPY");
+  if (!copy) return;
   if (!copy->has_memo()) FErase(MemoPath(path));  // an earlier copy's
   // Every record from the top in the controlling order, as stored.
   for (GoTop(); !Eof(); s.Skip()) {
@@ -596,7 +589,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
   if (table == nullptr) return;
   int fd = FOpen(file_name);
   if (fd < 0) {
-    Raise(kErrFileOpen, "open error: " + Trim(LTrim(file_name)), "__DBAPPSDF");
+    Raise(kErrFileOpen, "open error: " + FileName(file_name), "__DBAPPSDF");
     return;
   }
   const std::vector<DbfField>& fields = table->fields();
