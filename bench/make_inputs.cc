@@ -35,33 +35,19 @@
 
 #include "base_map_table.h"
 #include "platform/work_areas.h"
+#include "sample_helpers.h"
 
 namespace {
 
-constexpr double kXMin = -1.3593, kXMax = 1.284;
-constexpr double kYMin = -1.65, kYMax = 1.1137;
+using tools::Label;
+using tools::Random;
+using tools::Upper;
+using tools::kXMax;
+using tools::kXMin;
+using tools::kYMax;
+using tools::kYMin;
+
 constexpr size_t kMaxLine = 254;
-
-// splitmix64: the same sequence with every compiler and library.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
-  }
-
- private:
-  uint64_t state_;
-};
 
 const std::vector<std::string>& Subjects() {
   static const std::vector<std::string> words = {
@@ -107,12 +93,6 @@ const std::vector<std::string>& Regions() {
   return words;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string JournalTitle(Random& random) {
   const std::string s = random.Pick(Subjects());
   const std::string t = random.Pick(Subjects());
@@ -142,22 +122,6 @@ struct Journal {
   double x = 0, y = 0;
   int cluster = 1;
 };
-
-std::string Label(const std::string& title) {
-  std::string label;
-  size_t start = 0;
-  while (start < title.size()) {
-    size_t end = title.find(' ', start);
-    if (end == std::string::npos) end = title.size();
-    std::string word = title.substr(start, end - start);
-    start = end + 1;
-    if (word == "of" || word == "and" || word == "in" || word == "the" || word == "on") continue;
-    if (!label.empty()) label += ' ';
-    label += Upper(word.substr(0, std::min<size_t>(word.size(), 5)));
-  }
-  if (label.size() > 40) label.resize(40);
-  return label;
-}
 
 std::vector<Journal> MakeJournals(int count, Random& random) {
   std::vector<Journal> journals;

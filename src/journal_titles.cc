@@ -24,16 +24,9 @@ bool AnyLineHolds(platform::WorkArea& area, std::string_view tag) {
 }
 
 // Makes the structure table "temp" in `area` with one record per field.
-void DefineStructure(platform::WorkArea& area,
-                     std::initializer_list<std::pair<std::string_view, int>> fields) {
+void DefineStructure(platform::WorkArea& area, std::initializer_list<platform::StructureField> fields) {
   platform::FErase(work::kStructureFile);
-  area.CreateStructure(work::kStructureTable);
-  for (const auto& [name, width] : fields) {
-    area.Append();
-    area.Replace("field_name", name);
-    area.Replace("field_type", "c");
-    area.Replace("field_len", width);
-  }
+  area.CreateStructure(work::kStructureTable, fields);
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ void DefineStructure(platform::WorkArea& area,
 void ReadJournalTitles(Run& run) {
   platform::SetPlace("TARNWICK: journal titles");
   platform::WorkArea& lines = run.areas.Select(work::kLinesArea);
-  DefineStructure(lines, {{work::kLineField, 254}});
+  DefineStructure(lines, {{work::kLineField, "c", 254}});
   lines.CreateFrom(work::kLinesTable, work::kStructureTable);
   lines.Use(work::kLinesTable);
   // The import, the choice of the tag, the deletion of the other lines and
@@ -59,7 +52,7 @@ void ReadJournalTitles(Run& run) {
   }
 
   platform::WorkArea& journals = run.areas.Select(work::kJournalsArea);
-  DefineStructure(journals, {{work::kTitleField, 210}, {work::kCountField, 8}});
+  DefineStructure(journals, {{work::kTitleField, "c", 210}, {work::kCountField, "c", 8}});
   platform::FErase(work::kJournalsFile);
   journals.CreateFrom(work::kJournalsTable, work::kStructureTable);
 

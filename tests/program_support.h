@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base_map_table.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tarnwick.h"
@@ -47,15 +48,17 @@ struct FieldSpec {
   int decimals;
 };
 
-// The standard base map's fields: ID N6, TITLE C200, CITEDJ C40, X N9.4,
-// Y N9.4, WEIGHT N7.4, NPUBL N6, CLUSTER N5, BLONDEL N5, RED, GREEN, BLUE N3.
+// The standard base map's fields (tools::kMapFields), with the weight's
+// decimals and the title's width as given.
 inline std::vector<FieldSpec> StandardMapFields(int weight_decimals = 4, int title_width = 200) {
-  return {{"id", 'N', 6, 0},      {"title", 'C', title_width, 0},
-          {"citedj", 'C', 40, 0}, {"x", 'N', 9, 4},
-          {"y", 'N', 9, 4},       {"weight", 'N', 7, weight_decimals},
-          {"npubl", 'N', 6, 0},   {"cluster", 'N', 5, 0},
-          {"blondel", 'N', 5, 0}, {"red", 'N', 3, 0},
-          {"green", 'N', 3, 0},   {"blue", 'N', 3, 0}};
+  std::vector<FieldSpec> fields;
+  for (const platform::StructureField& f : tools::kMapFields) {
+    FieldSpec spec{std::string(f.name), f.type[0], f.length, f.decimals};
+    if (spec.name == work::kWeightField) spec.decimals = weight_decimals;
+    if (spec.name == work::kTitleOnMapField) spec.width = title_width;
+    fields.push_back(spec);
+  }
+  return fields;
 }
 
 // Writes "<name>.dbf" with `fields` and one record per journal (fields the
@@ -64,14 +67,13 @@ inline void WriteBaseMap(const std::string& name, const std::vector<MapJournal>&
                          const std::vector<FieldSpec>& fields = StandardMapFields()) {
   platform::WorkAreas areas;
   platform::WorkArea& area = areas.Select(1);
-  area.CreateStructure("mapstruct");
-  for (const FieldSpec& f : fields) {
-    area.Append();
-    area.Replace("field_name", f.name);
-    area.Replace("field_type", std::string(1, f.type));
-    area.Replace("field_len", f.width);
-    area.Replace("field_dec", f.decimals);
+  std::vector<std::string> types;
+  for (const FieldSpec& f : fields) types.emplace_back(1, f.type);
+  std::vector<platform::StructureField> structure;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    structure.push_back({fields[i].name, types[i], fields[i].width, fields[i].decimals});
   }
+  area.CreateStructure("mapstruct", structure);
   area.CreateFrom(name, "mapstruct");
   auto has = [&](const char* field) {
     for (const FieldSpec& f : fields)

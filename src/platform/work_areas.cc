@@ -304,6 +304,18 @@ bool WorkArea::CreateStructure(std::string_view name) {
   return Used();
 }
 
+bool WorkArea::CreateStructure(std::string_view name, std::span<const StructureField> fields) {
+  if (!CreateStructure(name)) return false;
+  for (const StructureField& field : fields) {
+    Append();
+    Replace("field_name", field.name);
+    Replace("field_type", field.type);
+    Replace("field_len", static_cast<double>(field.length));
+    if (field.decimals != 0) Replace("field_dec", static_cast<double>(field.decimals));
+  }
+  return Used();
+}
+
 bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name) {
   Close();
   std::string structure_path = FileNameWith(structure_name, ".dbf");

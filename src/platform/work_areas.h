@@ -26,6 +26,14 @@ struct FieldValue {
   int decimals = 0;
 };
 
+// One record of a structure table: a field of the table made from it.
+struct StructureField {
+  std::string_view name;
+  std::string_view type;  // "C", "N", ... in either case
+  int length;
+  int decimals = 0;       // FIELD_DEC is left blank when 0
+};
+
 class WorkArea {
  public:
   WorkArea();
@@ -46,6 +54,10 @@ class WorkArea {
   // FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC N4, replacing a file of that name,
   // left open here.
   bool CreateStructure(std::string_view name);
+  // The same, then one record per field of `fields` (FIELD_NAME,
+  // FIELD_TYPE, FIELD_LEN, and FIELD_DEC when not 0); left open here. The
+  // one way every table is described, by the program, its tools and tests.
+  bool CreateStructure(std::string_view name, std::span<const StructureField> fields);
   // `__dbcreate` from a structure table: reads its records in order (one
   // field each), closes it, creates the new table (replacing a file of that
   // name), leaves it open, empty, here.

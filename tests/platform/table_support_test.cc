@@ -11,15 +11,9 @@ std::string ConformanceDir() {
 }
 
 bool CreateTable(platform::WorkArea& area, const std::string& name, const std::vector<TableField>& fields) {
-  if (!area.CreateStructure("temp")) return false;
-  for (const TableField& field : fields) {
-    area.Append();
-    area.Replace("field_name", field.name);
-    area.Replace("field_type", field.type);
-    area.Replace("field_len", static_cast<double>(field.length));
-    if (field.decimals != 0) area.Replace("field_dec", static_cast<double>(field.decimals));
-  }
-  return area.CreateFrom(name, "temp");
+  std::vector<platform::StructureField> structure;
+  for (const TableField& field : fields) structure.push_back({field.name, field.type, field.length, field.decimals});
+  return area.CreateStructure("temp", structure) && area.CreateFrom(name, "temp");
 }
 
 std::string DbfDifference(const std::string& actual, const std::string& expected) {
