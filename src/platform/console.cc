@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/read_field.h"
 #include "platform/test_seams.h"
 
 namespace platform {
@@ -156,6 +157,8 @@ Key Console::Wait() {
 }
 
 Key Console::InKey() { return NextKey(); }
+
+void Console::ReadField(int row, int col, std::string& value) { FieldRead(*this, row, col, value).Run(); }
 
 void Console::Shutdown() {
   if (shut_down_) return;

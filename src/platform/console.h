@@ -18,6 +18,9 @@
 
 namespace platform {
 
+class ErrorBoxView;
+class FieldRead;
+
 class Console {
  public:
   explicit Console(std::unique_ptr<Terminal> terminal);
@@ -85,14 +88,10 @@ class Console {
   void FollowScroll(long scrolls_before);
   void DropSpans(int top, int left, int bottom, int right);
   void SetSpan(const StyledSpan& span);
-  // The error box's parts (error_box_view.cc).
-  // `draw_under` draws the error box again, under the confirmation or the
-  // information box, after a resize.
-  void DrawErrorBox(const RuntimeError& error, int selected);
-  bool ConfirmIgnore(const std::function<void()>& draw_under);
-  void ShowInfoBox(const std::string& title, const std::vector<std::string>& lines,
-                   const std::function<void()>& draw_under);
-  void DrawFrame(int top, int left, int height, int width, const std::string& title);
+  // The error box and the one-field read draw on the screen model and read
+  // keys as the console does (error_box_view.h, read_field.h).
+  friend class ErrorBoxView;
+  friend class FieldRead;
 
   std::unique_ptr<Terminal> terminal_;
   Screen screen_;

@@ -1,5 +1,5 @@
-// The run-time error box: drawn over the current screen, which is put back
-// when the box closes.
+#include "platform/error_box_view.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -63,7 +63,7 @@ std::vector<std::vector<int>> ChoiceRows(int width) {
 
 }  // namespace
 
-void Console::DrawFrame(int top, int left, int height, int width, const std::string& title) {
+void ErrorBoxView::DrawFrame(int top, int left, int height, int width, const std::string& title) {
   // Built by appending: GCC 12 at -O3 takes `"+" + std::string(...)` for an
   // overlapping copy (-Wrestrict).
   const size_t span = static_cast<size_t>(std::max(width - 2, 0));
@@ -78,13 +78,30 @@ void Console::DrawFrame(int top, int left, int height, int width, const std::str
   std::string inside = "|";
   inside.append(span, ' ').append(1, '|');
   for (int r = 0; r < height; ++r) {
-    screen_.Put(top + r, left, r == 0 ? titled : r == height - 1 ? border : inside);
-    SetSpan({top + r, left, width, CellStyle::kBox});
+    console_.screen_.Put(top + r, left, r == 0 ? titled : r == height - 1 ? border : inside);
+    console_.SetSpan({top + r, left, width, CellStyle::kBox});
   }
 }
 
-void Console::DrawErrorBox(const RuntimeError& error, int selected) {
-  const int width = std::min(kBoxWidth, screen_.cols());
+ErrorBoxView::ErrorBoxView(Console& console, const RuntimeError& error)
+    : console_(console),
+      error_(error),
+      saved_screen_(console.screen_),
+      saved_spans_(console.spans_),
+      selected_(kAbortChoice) {}
+
+void ErrorBoxView::PutBack() {
+  console_.screen_ = saved_screen_;
+  console_.spans_ = saved_spans_;
+  console_.FitToTerminal();
+}
+
+void ErrorBoxView::Draw() {
+  PutBack();
+  Screen& screen = console_.screen_;
+  const RuntimeError& error = error_;
+  const int selected = selected_;
+  const int width = std::min(kBoxWidth, screen.cols());
   const int text_width = std::max(width - 4, 1);
   const std::vector<std::string> lines = {
       Headline(error),
@@ -95,13 +112,13 @@ void Console::DrawErrorBox(const RuntimeError& error, int selected) {
   const std::vector<std::vector<int>> choice_rows = ChoiceRows(width - 2);
   const int choice_count = static_cast<int>(choice_rows.size());
   // A blank row between the text and the choices where the screen has room.
-  const int gap = static_cast<int>(lines.size()) + choice_count + 3 <= screen_.rows() ? 1 : 0;
+  const int gap = static_cast<int>(lines.size()) + choice_count + 3 <= screen.rows() ? 1 : 0;
   const int height = static_cast<int>(lines.size()) + gap + choice_count + 2;
-  const int top = std::max((screen_.rows() - height) / 2, 0);
-  const int left = std::max((screen_.cols() - width) / 2, 0);
+  const int top = std::max((screen.rows() - height) / 2, 0);
+  const int left = std::max((screen.cols() - width) / 2, 0);
   DrawFrame(top, left, height, width, "Error");
   for (size_t i = 0; i < lines.size(); ++i) {
-    screen_.Put(top + 1 + static_cast<int>(i), left + 2, lines[i].substr(0, text_width));
+    screen.Put(top + 1 + static_cast<int>(i), left + 2, lines[i].substr(0, text_width));
   }
 
   // The choices, each row centred, on the rows above the bottom border.
@@ -111,34 +128,35 @@ void Console::DrawErrorBox(const RuntimeError& error, int selected) {
     int col = left + std::max((width - RowWidth(choice_rows[r])) / 2, 1);
     for (int i : choice_rows[r]) {
       const std::string label = std::string(" ") + kChoices[i] + " ";
-      screen_.Put(row, col, label);
+      screen.Put(row, col, label);
       if (i == selected) {
-        SetSpan({row, col, static_cast<int>(label.size()), CellStyle::kBoxSelected});
+        console_.SetSpan({row, col, static_cast<int>(label.size()), CellStyle::kBoxSelected});
         cursor_row = row;
         cursor_col = col + 1;
       }
       col += static_cast<int>(label.size());
     }
   }
-  screen_.SetPos(cursor_row, std::min(cursor_col, screen_.cols() - 1));
-  Refresh();
+  screen.SetPos(cursor_row, std::min(cursor_col, screen.cols() - 1));
+  console_.Refresh();
 }
 
-bool Console::ConfirmIgnore(const std::function<void()>& draw_under) {
+bool ErrorBoxView::ConfirmIgnore() {
+  Screen& screen = console_.screen_;
   const std::string question = "Ignore the error and go on? (Y/N)";
   auto draw = [&] {
-    const int width = std::min(static_cast<int>(question.size()) + 4, screen_.cols());
-    const int top = std::max((screen_.rows() - 3) / 2, 0);
-    const int left = std::max((screen_.cols() - width) / 2, 0);
+    const int width = std::min(static_cast<int>(question.size()) + 4, screen.cols());
+    const int top = std::max((screen.rows() - 3) / 2, 0);
+    const int left = std::max((screen.cols() - width) / 2, 0);
     DrawFrame(top, left, 3, width, "");
-    screen_.Put(top + 1, left + 2, question.substr(0, std::max(width - 4, 0)));
-    screen_.SetPos(top + 1, std::min(left + width - 2, screen_.cols() - 1));
-    Refresh();
+    screen.Put(top + 1, left + 2, question.substr(0, std::max(width - 4, 0)));
+    screen.SetPos(top + 1, std::min(left + width - 2, screen.cols() - 1));
+    console_.Refresh();
   };
   draw();
   for (;;) {
-    const Key key = NextKey([&] {
-      draw_under();
+    const Key key = console_.NextKey([&] {
+      Draw();
       draw();
     });
     if (key.kind == Key::Kind::kEsc) return false;
@@ -148,10 +166,10 @@ bool Console::ConfirmIgnore(const std::function<void()>& draw_under) {
   }
 }
 
-void Console::ShowInfoBox(const std::string& title, const std::vector<std::string>& lines,
-                          const std::function<void()>& draw_under) {
+void ErrorBoxView::ShowInfoBox(const std::string& title, const std::vector<std::string>& lines) {
+  Screen& screen = console_.screen_;
   auto draw = [&] {
-    const int width = std::min(kBoxWidth, screen_.cols());
+    const int width = std::min(kBoxWidth, screen.cols());
     const int text_width = std::max(width - 4, 1);
     std::vector<std::string> shown;
     for (const auto& line : lines) {
@@ -159,51 +177,33 @@ void Console::ShowInfoBox(const std::string& title, const std::vector<std::strin
     }
     shown.push_back("");
     shown.push_back("Press any key");
-    const int max_lines = std::max(screen_.rows() - 2, 1);
+    const int max_lines = std::max(screen.rows() - 2, 1);
     if (static_cast<int>(shown.size()) > max_lines) shown.erase(shown.begin(), shown.end() - max_lines);
     const int height = static_cast<int>(shown.size()) + 2;
-    const int top = std::max((screen_.rows() - height) / 2, 0);
-    const int left = std::max((screen_.cols() - width) / 2, 0);
+    const int top = std::max((screen.rows() - height) / 2, 0);
+    const int left = std::max((screen.cols() - width) / 2, 0);
     DrawFrame(top, left, height, width, title);
     for (size_t i = 0; i < shown.size(); ++i) {
-      screen_.Put(top + 1 + static_cast<int>(i), left + 2, shown[i]);
+      screen.Put(top + 1 + static_cast<int>(i), left + 2, shown[i]);
     }
-    screen_.SetPos(top + height - 2, std::min(left + 2 + 13, screen_.cols() - 1));
-    Refresh();
+    screen.SetPos(top + height - 2, std::min(left + 2 + 13, screen.cols() - 1));
+    console_.Refresh();
   };
   draw();
-  NextKey([&] {
-    draw_under();
+  console_.NextKey([&] {
+    Draw();
     draw();
   });
 }
 
-ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
-  if (shut_down_) {
-    // Nobody can answer any more: report and end the run.
-    std::fprintf(stderr, "%s  %s (%s, %s)\n", Headline(error).c_str(), error.description.c_str(),
-                 error.operation.c_str(), error.place.c_str());
-    return ErrorChoice::kAbort;
-  }
-  const Screen saved_screen = screen_;
-  const std::vector<StyledSpan> saved_spans = spans_;
-  // The screen under the box, at the terminal's size of the moment.
-  auto put_back = [&] {
-    screen_ = saved_screen;
-    spans_ = saved_spans;
-    FitToTerminal();
-  };
-
+ErrorChoice ErrorBoxView::Run() {
+  const RuntimeError& error = error_;
   const int count = static_cast<int>(kChoices.size());
-  int selected = kAbortChoice;
+  int& selected = selected_;
   ErrorChoice result = ErrorChoice::kAbort;
-  auto draw_box = [&] {
-    put_back();
-    DrawErrorBox(error, selected);
-  };
   for (bool done = false; !done;) {
-    draw_box();
-    const Key key = NextKey(draw_box);
+    Draw();
+    const Key key = console_.NextKey([&] { Draw(); });
     int chosen = -1;
     switch (key.kind) {
       case Key::Kind::kLeft:
@@ -242,32 +242,42 @@ ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
         done = true;
         break;
       case kIgnoreChoice:
-        if (ConfirmIgnore(draw_box)) {
+        if (ConfirmIgnore()) {
           result = ErrorChoice::kIgnore;
           done = true;
         }
         break;
       case kCallstack:
-        ShowInfoBox("Callstack", {"Called from: " + error.place, "Operation: " + error.operation}, draw_box);
+        ShowInfoBox("Callstack", {"Called from: " + error.place, "Operation: " + error.operation});
         break;
       case kDebug:
         ShowInfoBox("Debug", {"No debugger is available in this program.",
-                              "Place: " + error.place, "Operation: " + error.operation}, draw_box);
+                              "Place: " + error.place, "Operation: " + error.operation});
         break;
       case kPrint:
-        ShowInfoBox("Print", {"No printer is available; nothing was printed."}, draw_box);
+        ShowInfoBox("Print", {"No printer is available; nothing was printed."});
         break;
       case kErrormessage:
         ShowInfoBox("Errormessage", {Headline(error) + "  " + error.description,
-                                     "Operation: " + error.operation, "Place: " + error.place}, draw_box);
+                                     "Operation: " + error.operation, "Place: " + error.place});
         break;
       default:
         break;
     }
   }
-  put_back();
-  Refresh();
+  PutBack();
+  console_.Refresh();
   return result;
+}
+
+ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
+  if (shut_down_) {
+    // Nobody can answer any more: report and end the run.
+    std::fprintf(stderr, "%s  %s (%s, %s)\n", Headline(error).c_str(), error.description.c_str(),
+                 error.operation.c_str(), error.place.c_str());
+    return ErrorChoice::kAbort;
+  }
+  return ErrorBoxView(*this, error).Run();
 }
 
 }  // namespace platform
