@@ -247,4 +247,33 @@ TEST(OverlayFile, BlocksKeepInnerBlanksAndDropEofBytes) {
   }
 }
 
+// Each step selects the area it works in and walks its table from the top:
+// a step before it that leaves another area selected, or the journals at
+// their end, changes nothing the run writes.
+TEST(OverlaySteps, EachStepSelectsItsAreaAndStartsAtTheTop) {
+  auto overlay_file = [](bool disturb) {
+    ScratchDir dir;
+    WriteBaseMap("tarnwick", {{1, "Nature", "n"}, {2, "Science", "s"}, {3, "Cell", "c"}});
+    WriteFile("scopus.ris", RisExport({"Science", "Nature", "Science"}));
+    HeadlessRun h;
+    ConvertExport(*h.run);
+    ReadJournalTitles(*h.run);
+    EXPECT_TRUE(CountJournals(*h.run));
+    if (disturb) {
+      platform::WorkArea& journals = h.areas.Select(work::kJournalsArea);
+      while (!journals.Eof()) journals.Skip();
+      h.areas.Select(work::kLinesArea);
+    }
+    EXPECT_TRUE(MatchOverlay(*h.run));
+    GreyOutsideJournals(*h.run);
+    if (disturb) h.areas.Select(work::kJournalsArea);
+    WriteOverlayLines(*h.run);
+    FinishOverlayFile(*h.run);
+    return ReadFile("overlay.txt");
+  };
+  const std::string undisturbed = overlay_file(false);
+  ASSERT_NE(undisturbed.find("\"Science\",0.0000,0.0000,0.7925,"), std::string::npos) << undisturbed;
+  EXPECT_EQ(overlay_file(true), undisturbed);
+}
+
 }  // namespace
