@@ -253,8 +253,10 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
     memo[0] = 1;
     int memo_fd = FCreate(MemoPath(path));
     if (memo_fd < 0) return nullptr;
-    FWrite(memo_fd, memo);
+    bool written = WriteBytes(memo_fd, memo.data(), memo.size()) == static_cast<long>(memo.size());
     FClose(memo_fd);
+    *status = written ? DbfCreateStatus::kOk : DbfCreateStatus::kMemoNotWritten;
+    return table;
   }
   *status = DbfCreateStatus::kOk;
   return table;

@@ -36,7 +36,8 @@ enum class DbfCreateStatus {
   kInvalidStructure,  // no field, a width out of range, a record too long
   kLocked,            // a table of that name held open elsewhere
   kCannotCreate,      // the file (or its memo file) cannot be made
-  kHeaderNotWritten   // made, but its header did not reach it
+  kHeaderNotWritten,  // made, but its header did not reach it
+  kMemoNotWritten     // made and open, but its empty memo file was cut short
 };
 
 // Why an open failed; the caller turns it into the runtime error.
@@ -100,7 +101,8 @@ class DbfTable {
   static std::unique_ptr<DbfTable> Open(const std::string& path, DbfOpenStatus* status);
   // Creates the empty table `path` with `fields` (replacing a file of that
   // name, which must not be locked elsewhere), left open. On failure returns
-  // nullptr and sets `status`.
+  // nullptr and sets `status`; a table is returned with kOk, or with
+  // kMemoNotWritten.
   static std::unique_ptr<DbfTable> Create(const std::string& path, std::vector<DbfField> fields,
                                           DbfCreateStatus* status);
 

@@ -48,6 +48,9 @@ void ReportCreate(DbfCreateStatus status, const std::string& path, const char* o
   switch (status) {
     case DbfCreateStatus::kOk:
       return;
+    case DbfCreateStatus::kMemoNotWritten:
+      RaiseError({"BASE", kErrFileWrite, "file write error: " + MemoPath(path), "FWRITE", ""});
+      return;
     case DbfCreateStatus::kLocked:
       RaiseInUse(path, operation);
       return;
@@ -284,7 +287,7 @@ std::unique_ptr<DbfTable> CreateTable(const std::string& path, std::vector<DbfFi
                                       const char* operation) {
   DbfCreateStatus status;
   std::unique_ptr<DbfTable> table = DbfTable::Create(path, std::move(fields), &status);
-  if (!table) ReportCreate(status, path, operation);
+  ReportCreate(status, path, operation);
   return table;
 }
 

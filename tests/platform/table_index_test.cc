@@ -241,10 +241,7 @@ TEST_F(IndexTest, FailedIndexWriteNamesTheOperationThatWroteIt) {
     c.before(area);
     ScriptedErrors errors;
     SetWriteFunctionForTests([](int fd, const void* data, size_t n) -> long {
-      char target[512] = {};
-      ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-      bool index = length > 4 && std::string(target, static_cast<size_t>(length)).ends_with(".idx");
-      return ::write(fd, data, index ? n / 2 : n);
+      return ::write(fd, data, table_testing::HandleNameEndsWith(fd, ".idx") ? n / 2 : n);
     });
     c.act(area);
     SetWriteFunctionForTests(nullptr);

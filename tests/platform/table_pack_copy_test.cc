@@ -266,5 +266,23 @@ TEST(CopyMemo, MemoFileGoesAlongside) {
   EXPECT_EQ(copy.substr(97), " Nature         1");
 }
 
+// The empty memo file of a new memo table that the disk cuts short is told,
+// naming it; the table is made.
+TEST(CreateMemo, ShortWriteOfTheMemoFileIsToldAndTheTableIsMade) {
+  ScratchDir dir;
+  WorkArea area;
+  ScriptedErrors errors;
+  SetWriteFunctionForTests([](int fd, const void* data, size_t n) -> long {
+    return ::write(fd, data, table_testing::HandleNameEndsWith(fd, ".dbt") ? n / 2 : n);
+  });
+  bool made = CreateTable(area, "notes", {{"title", "c", 6}, {"note", "m", 10}});
+  SetWriteFunctionForTests(nullptr);
+  EXPECT_TRUE(made);
+  ASSERT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  EXPECT_EQ(errors.errors()[0].description, "file write error: notes.dbt");
+  EXPECT_EQ(errors.errors()[0].operation, "FWRITE");
+  EXPECT_EQ(ReadFile("notes.dbt").size(), 256u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The helpers declared in table_test_support.h (kept in a file the test
 // build picks up).
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "table_test_support.h"
@@ -14,6 +16,12 @@ bool CreateTable(platform::WorkArea& area, const std::string& name, const std::v
   std::vector<platform::StructureField> structure;
   for (const TableField& field : fields) structure.push_back({field.name, field.type, field.length, field.decimals});
   return area.CreateStructure("temp", structure) && area.CreateFrom(name, "temp");
+}
+
+bool HandleNameEndsWith(int fd, const std::string& suffix) {
+  char target[512] = {};
+  ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return length > 0 && std::string(target, static_cast<size_t>(length)).ends_with(suffix);
 }
 
 std::string DbfDifference(const std::string& actual, const std::string& expected) {

@@ -22,6 +22,10 @@ struct TableField {
 };
 bool CreateTable(platform::WorkArea& area, const std::string& name, const std::vector<TableField>& fields);
 
+// Whether the open handle `fd` is a file whose name ends with `suffix` (for
+// write functions that fail the writes of one kind of file only).
+bool HandleNameEndsWith(int fd, const std::string& suffix);
+
 // Byte positions where two table files differ, leaving out the date (bytes 1
 // to 3) and byte 31; empty when they agree.
 std::string DbfDifference(const std::string& actual, const std::string& expected);
