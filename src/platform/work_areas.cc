@@ -652,6 +652,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
     last = recno;
   }
   FClose(fd);
+  s.ReportFailedWrites("__DBAPPSDF");
   if (last > 0) s.At(last);
 }
 
