@@ -8,6 +8,7 @@
 namespace platform {
 
 void Console::ReadField(int row, int col, std::string& value) {
+  alternate_.Flush();
   const int width = static_cast<int>(value.size());
   if (width == 0) return;
   const int shown = std::max(0, std::min(width, screen_.cols() - col));
