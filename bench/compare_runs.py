@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs two tarnwick binaries on the same inputs and compares everything.
 
-    bench/compare_runs.py OLD NEW INPUT_FOLDER... [--abort]
+    bench/compare_runs.py OLD NEW INPUT_FOLDER... [--abort] [--disk SIZE]
 
 Each input folder holds the inputs of one run (scopus.ris and/or
 tarnwick.dbf, and work files an earlier run left; case.json and expected/
@@ -10,8 +10,10 @@ as a person would: Enter at every wait, "n" at the retry prompt, and every
 error box answered with Ignore (with --abort: the first box with Abort).
 Then every file of both folders must be the same bytes, but for the date
 of a table header (bytes 1 to 3), and the boxes (code and text), the last
-screen and the exit code must be the same. Prints one line per input and
-ends with 1 when any differs.
+screen and the exit code must be the same. With --disk SIZE (e.g. 900k)
+each run's folder is a tmpfs of that size (root only), so that the run meets
+a full file system. Prints one line per input and ends with 1 when any
+differs.
 """
 
 import os
@@ -37,9 +39,11 @@ def unanswered(rows):
     return ff.at_result(rows) and rows[20].rstrip() == tmux_run.RESULT_PROMPT.rstrip()
 
 
-def run(binary, inputs, abort):
+def run(binary, inputs, abort, disk=None):
     """Runs `binary` on a copy of `inputs`; returns (files, boxes, rows, exit)."""
-    with tmux_run.Session(binary) as session:
+    with ff.FaultSession(binary=binary) as session:
+        if disk:
+            session.mount_tmpfs(disk)
         for name in sorted(os.listdir(inputs)):
             if name in ("case.json", "expected"):
                 continue
@@ -110,21 +114,30 @@ def differences(old, new):
 def main(argv):
     abort = "--abort" in argv
     args = [a for a in argv if a != "--abort"]
+    disk = None
+    if "--disk" in args:
+        at = args.index("--disk")
+        disk = args[at + 1]
+        del args[at:at + 2]
     if len(args) < 3:
         print(__doc__)
         return 2
     old, new = os.path.abspath(args[0]), os.path.abspath(args[1])
     failed = 0
     for inputs in args[2:]:
-        found = differences(run(old, inputs, abort), run(new, inputs, abort))
-        label = "%s%s" % (inputs, " (abort)" if abort else "")
+        before, after = run(old, inputs, abort, disk), run(new, inputs, abort, disk)
+        found = differences(before, after)
+        label = "%s%s%s" % (inputs, " (abort)" if abort else "", " (disk %s)" % disk if disk else "")
         if found:
             failed += 1
             print("DIFF %s" % label)
             for line in found:
                 print("  - " + line)
         else:
-            print("SAME %s" % label)
+            boxes = before[1]
+            print("SAME %s: %d boxes%s, exit code %d" % (
+                label, len(boxes), " (%s)" % ", ".join(sorted({str(code) for code, _ in boxes})) if boxes else "",
+                before[3]))
     return 1 if failed else 0
 
 

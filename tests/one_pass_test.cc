@@ -127,12 +127,14 @@ TEST(OnePass, CountWithoutIndexFileReportsIt) {
   std::filesystem::create_directory("so.idx");
   ScriptedErrors errors;
   HeadlessRun h;
+  h.keys->PushKeys({"Return"});  // the wait after the message
   ConvertExport(*h.run);
   ReadJournalTitles(*h.run);
-  h.keys->PushKeys({"Enter"});  // the wait under the line that says why the run ends
   EXPECT_FALSE(CountJournals(*h.run));
   EXPECT_EQ(errors.codes(), std::vector<int>{platform::kWarnIndexCreate});
   EXPECT_EQ(h.run->exit_code, 1);
+  EXPECT_EQ(h.keys->pending_keys(), 0u);
+  EXPECT_NE(h.console->screen().Row(10).find("so.idx could not be created"), std::string::npos);
   // Nothing was counted: both records are still there, neither deleted.
   platform::WorkArea& journals = h.areas.Area(1);
   EXPECT_EQ(journals.RecCount(), 2);

@@ -75,6 +75,7 @@ void Console::ScreenNewLine() {
 }
 
 void Console::Clear() {
+  alternate_.Flush();
   screen_.Blank(0, 0, screen_.rows() - 1, screen_.cols() - 1);
   screen_.SetPos(0, 0);
   spans_.clear();
@@ -82,40 +83,50 @@ void Console::Clear() {
 }
 
 void Console::BlankRegion(int top, int left, int bottom, int right) {
+  alternate_.Flush();
   screen_.Blank(top, left, bottom, right);
   DropSpans(top, left, bottom, right);
   Refresh();
 }
 
 void Console::SetPos(int row, int col) {
+  alternate_.Flush();
   screen_.SetPos(row, col);
   Refresh();
 }
 
 void Console::SayAt(int row, int col, std::string_view text) {
+  alternate_.Flush();
   screen_.SetPos(row, col);
   ScreenWrite(text);
   Refresh();
 }
 
+// Lines that are not shown stay in the alternate file's buffer; a line on
+// the screen is in the file too before anything else happens.
 void Console::QOut(std::string_view text) {
   if (screen_output_) {
+    alternate_.Flush();
     ScreenNewLine();
     ScreenWrite(text);
     Refresh();
   }
   alternate_.Line(text);
+  if (screen_output_) alternate_.Flush();
 }
 
 void Console::QQOut(std::string_view text) {
   if (screen_output_) {
+    alternate_.Flush();
     ScreenWrite(text);
     Refresh();
   }
   alternate_.Text(text);
+  if (screen_output_) alternate_.Flush();
 }
 
 Key Console::NextKey(const std::function<void()>& redraw) {
+  alternate_.Flush();
   for (;;) {
     Key key = terminal_->ReadKey();
     if (key.kind == Key::Kind::kInputEnded) EndForLostInput();
@@ -161,6 +172,7 @@ Key Console::InKey() { return NextKey(); }
 void Console::ReadField(int row, int col, std::string& value) { FieldRead(*this, row, col, value).Run(); }
 
 void Console::Shutdown() {
+  alternate_.Flush();
   if (shut_down_) return;
   // The line after the last output is where the shell goes on.
   ScreenNewLine();

@@ -73,6 +73,12 @@ struct MemoCopyStatus {
 // `locked` set when another open file holds the lock.
 int OpenLocked(const std::string& path, bool create, bool* locked);
 
+// Memory for large buffers: from a few MB on, in huge pages where the system
+// offers them, so that the first touch of a fresh table window costs one
+// fault per 2 MB instead of one per 4 KB; smaller ones from the heap.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* p, size_t bytes);
+
 // Bytes whose growth leaves the new bytes unset: the window's records are
 // always read or written whole before they are used, and setting fresh
 // memory first would touch every page twice.
@@ -93,6 +99,8 @@ struct UnsetAllocator : std::allocator<T> {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
 };
 
 class DbfTable {

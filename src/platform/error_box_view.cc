@@ -271,6 +271,9 @@ ErrorChoice ErrorBoxView::Run() {
 }
 
 ErrorChoice Console::ShowErrorBox(const RuntimeError& error) {
+  // The lines printed before the error are in their file when the box shows
+  // (a line that does not fit raises its own box first).
+  alternate_.Flush();
   if (shut_down_) {
     // Nobody can answer any more: report and end the run.
     std::fprintf(stderr, "%s  %s (%s, %s)\n", Headline(error).c_str(), error.description.c_str(),

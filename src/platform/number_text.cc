@@ -10,8 +10,16 @@ namespace {
 
 // |value| scaled by 10^decimals and rounded half away from zero, as a whole
 // number held in a double.
+// 10^n; exact for the decimals fields have, like the C library's pow.
+double PowerOfTen(int n) {
+  static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return n >= 0 && n <= 22 ? kExact[n] : std::pow(10.0, n);
+}
+
 double ScaledRounded(double value, int decimals) {
-  double scaled = std::fabs(value) * std::pow(10.0, decimals);
+  double scaled = std::fabs(value) * PowerOfTen(decimals);
   double whole = std::floor(scaled);
   if (scaled - whole > 0.4999999999999999) whole += 1;
   return whole;
@@ -23,7 +31,7 @@ double RoundHalfAway(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   double whole = ScaledRounded(value, decimals);
   if (whole == 0) return 0;
-  double result = whole / std::pow(10.0, decimals);
+  double result = whole / PowerOfTen(decimals);
   return value < 0 ? -result : result;
 }
 
@@ -71,19 +79,19 @@ double Val(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  std::string number;
+  // The digits with at most one point, read where they stand.
+  const size_t start = i;
   bool point = false;
   for (; i < text.size(); ++i) {
     char c = text[i];
-    if (c >= '0' && c <= '9') {
-      number += c;
-    } else if (c == '.' && !point) {
+    if (c >= '0' && c <= '9') continue;
+    if (c == '.' && !point) {
       point = true;
-      number += c;
-    } else {
-      break;
+      continue;
     }
+    break;
   }
+  const std::string_view number = text.substr(start, i - start);
   if (number.empty() || number == ".") return 0;
   double v = 0;
   auto read = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::fixed);

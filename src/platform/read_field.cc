@@ -51,6 +51,7 @@ void FieldRead::DeleteAt(int at) {
 }
 
 void FieldRead::Run() {
+  console_.alternate_.Flush();
   if (width_ == 0) return;
   Draw(value_, CellStyle::kInactiveField);
   Enter();

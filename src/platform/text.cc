@@ -1,9 +1,18 @@
 #include "platform/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 std::string Trim(std::string_view s) {
+  // Fields end in long runs of blanks: eight at a time, then one by one.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
   size_t end = s.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, s.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (end > 0 && s[end - 1] == ' ') --end;
   return std::string(s.substr(0, end));
 }

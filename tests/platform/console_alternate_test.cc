@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,13 +56,80 @@ TEST_F(AlternateFileTest, LinesWithScreenOnGoToBoth) {
   EXPECT_EQ(console_.screen().Row(1).substr(0, 7), " value ");
 }
 
-TEST_F(AlternateFileTest, EveryLineIsInTheFileAtOnce) {
+TEST_F(AlternateFileTest, EveryLineIsInTheFileBeforeAnythingCanBeSeenOrAnswered) {
+  // The lines printed with the screen off wait in a buffer; whatever the
+  // user could see or answer next finds all of them in the file.
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> action;
+  };
+  const Case cases[] = {
+      {"text at a row and column", [](Console& c) { c.SayAt(3, 0, "x"); }},
+      {"clearing", [](Console& c) { c.Clear(); }},
+      {"a region blanked", [](Console& c) { c.BlankRegion(1, 1, 1, 10); }},
+      {"the cursor moved", [](Console& c) { c.SetPos(2, 2); }},
+      {"a shown line", [](Console& c) {
+         c.SetScreenOutput(true);
+         c.QOut("shown");
+       }},
+      {"a wait", [](Console& c) { c.Wait(); }},
+      {"a key read", [](Console& c) { c.InKey(); }},
+      {"a field read", [](Console& c) {
+         std::string value = "ab";
+         c.ReadField(5, 5, value);
+       }},
+      {"an error box", [](Console& c) { c.ShowErrorBox({"DBF", 306, "no such field", "REPLACE", ""}); }},
+      {"the end of the console", [](Console& c) { c.Shutdown(); }},
+      {"another file", [](Console& c) { c.alternate().SetFile("other.txt"); }},
+      {"closing", [](Console& c) { c.alternate().Close(); }},
+  };
+  for (const Case& c : cases) {
+    auto terminal = std::make_unique<HeadlessTerminal>(25, 80);
+    terminal->PushKeys({"Escape", "Y", "Return"});
+    Console console(std::move(terminal));
+    console.SetScreenOutput(false);
+    console.alternate().SetFile("temp.txt");
+    console.alternate().SetCopying(true);
+    console.QOut("first");
+    console.QQOut(" more");
+    console.QOut("last");
+    EXPECT_EQ(ReadFile("temp.txt"), "") << c.what << ": the lines should wait in the buffer";
+    c.action(console);
+    std::string file = ReadFile("temp.txt");
+    EXPECT_EQ(file.substr(0, 16), "\nfirst more\nlast") << c.what;
+    console.alternate().Close();
+  }
+}
+
+TEST_F(AlternateFileTest, ShownLinesAreWrittenOneByOneHiddenLinesInLargeWrites) {
+  std::vector<std::string> writes;
   console_.alternate().SetFile("temp.txt");
   console_.alternate().SetCopying(true);
-  console_.QOut("first");
-  EXPECT_EQ(ReadFile("temp.txt"), "\nfirst");
-  console_.QQOut(" more");
-  EXPECT_EQ(ReadFile("temp.txt"), "\nfirst more");
+  SetWriteFunctionForTests([&](int, const void* data, size_t n) {
+    writes.emplace_back(static_cast<const char*>(data), n);
+    return static_cast<long>(n);
+  });
+  console_.QOut("line");
+  console_.QOut("");
+  EXPECT_EQ(writes, (std::vector<std::string>{"\nline", "\n"}));
+
+  writes.clear();
+  console_.SetScreenOutput(false);
+  std::string all;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(i % 50, 'x');
+    console_.QOut(line);
+    all += "\n" + line;
+  }
+  console_.alternate().Close();
+  SetWriteFunctionForTests(nullptr);
+  std::string joined;
+  for (const std::string& w : writes) {
+    EXPECT_LE(w.size(), AlternateFile::kBufferBytes);
+    joined += w;
+  }
+  EXPECT_EQ(joined, all);
+  EXPECT_EQ(writes.size(), all.size() / AlternateFile::kBufferBytes + 1);
 }
 
 TEST_F(AlternateFileTest, ClosingAddsNothing) {
@@ -151,8 +222,10 @@ TEST_F(AlternateFileTest, ShortWritesAreReportedNamingTheFile) {
     console_.alternate().SetFile("temp.txt");
     console_.alternate().SetCopying(true);
     console_.QOut("first");
+    console_.alternate().Flush();
     SetWriteFunctionForTests(write);
     console_.QOut("cut");
+    console_.alternate().Flush();
     SetWriteFunctionForTests(nullptr);
     console_.QOut("kept");
     console_.alternate().SetFile("");
@@ -164,18 +237,127 @@ TEST_F(AlternateFileTest, ShortWritesAreReportedNamingTheFile) {
   }
 }
 
-TEST_F(AlternateFileTest, LineAndTextReachTheFileInOneWriteEach) {
-  std::vector<std::string> writes;
-  console_.alternate().SetFile("temp.txt");
-  console_.alternate().SetCopying(true);
-  SetWriteFunctionForTests([&](int, const void* data, size_t n) {
-    writes.emplace_back(static_cast<const char*>(data), n);
-    return static_cast<long>(n);
-  });
-  console_.QOut("line");
-  console_.QOut("");
+// A file system with room for `room` more bytes: a write stores what fits,
+// and one that can store nothing fails.
+WriteFunction FileSystemWithRoom(size_t room) {
+  auto left = std::make_shared<size_t>(room);
+  return [left](int fd, const void* data, size_t n) -> long {
+    const size_t fits = std::min(n, *left);
+    if (fits == 0) return -1;
+    *left -= fits;
+    return static_cast<long>(::write(fd, data, fits));
+  };
+}
+
+// Prints `lines` into "temp.txt" on a file system with `room` bytes, with
+// the screen off (buffered) or on (each line written when printed, as an
+// unbuffered file is); returns the boxes' texts and the file.
+std::pair<std::vector<std::string>, std::string> PrintOnFullFileSystem(
+    const std::vector<std::string>& lines, size_t room, bool screen_output) {
+  ScriptedErrors errors(ErrorChoice::kIgnore);
+  Console console(std::make_unique<HeadlessTerminal>(25, 80));
+  console.SetScreenOutput(screen_output);
+  console.alternate().SetFile("temp.txt");
+  console.alternate().SetCopying(true);
+  SetWriteFunctionForTests(FileSystemWithRoom(room));
+  for (const std::string& line : lines) console.QOut(line);
+  console.alternate().SetFile("");
   SetWriteFunctionForTests(nullptr);
-  EXPECT_EQ(writes, (std::vector<std::string>{"\nline", "\n"}));
+  std::vector<std::string> boxes;
+  for (const RuntimeError& e : errors.errors()) {
+    boxes.push_back(std::to_string(e.code) + " " + e.operation + " " + e.description);
+  }
+  return {boxes, ReadFile("temp.txt")};
+}
+
+TEST_F(AlternateFileTest, FullFileSystemGivesTheBoxesOfLinesWrittenOneByOne) {
+  // Enough lines for several buffers; the room ends at the start, inside a
+  // line, exactly at a line's end, in a later buffer, at the last byte and
+  // past the end.
+  std::vector<std::string> lines;
+  std::string all;
+  for (int i = 0; i < 4000; ++i) {
+    lines.push_back(std::to_string(i) + ",\"Journal " + std::string(i % 37, 'j') + "\"");
+    all += "\n" + lines.back();
+  }
+  std::vector<size_t> line_ends;
+  for (size_t end = 0, i = 0; i < lines.size(); ++i) line_ends.push_back(end += lines[i].size() + 1);
+  const size_t rooms[] = {0, 1, 3, line_ends[2], line_ends[2] + 1, AlternateFile::kBufferBytes - 1,
+                          AlternateFile::kBufferBytes + 7, line_ends[3000], all.size() - 1, all.size(),
+                          all.size() + 10};
+  for (size_t room : rooms) {
+    auto [boxes, file] = PrintOnFullFileSystem(lines, room, false);
+    // Every line that does not fit whole raises its box, naming the file.
+    size_t cut = 0;
+    for (size_t end : line_ends) cut += end > room;
+    EXPECT_EQ(boxes, std::vector<std::string>(cut, "104 QOUT file write error: temp.txt")) << room;
+    EXPECT_EQ(file, all.substr(0, room)) << room;
+    // The same as the lines written one by one.
+    EXPECT_EQ(std::make_pair(boxes, file), PrintOnFullFileSystem(lines, room, true)) << room;
+  }
+}
+
+TEST_F(AlternateFileTest, AbortAtTheFirstLineThatDoesNotFitLeavesWhatFitted) {
+  std::string all;
+  for (int i = 0; i < 10000; ++i) all += "\nline " + std::to_string(i);
+  const size_t room = AlternateFile::kBufferBytes + 5;  // in the second buffer
+  ASSERT_GT(all.size(), room + 100);
+  EXPECT_EXIT(
+      {
+        ScriptedErrors errors(ErrorChoice::kAbort);
+        console_.SetScreenOutput(false);
+        console_.alternate().SetFile("temp.txt");
+        console_.alternate().SetCopying(true);
+        SetWriteFunctionForTests(FileSystemWithRoom(room));
+        for (int i = 0; i < 10000; ++i) console_.QOut("line " + std::to_string(i));
+        console_.alternate().Close();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ReadFile("temp.txt"), all.substr(0, room));
+}
+
+// A terminal that keeps every screen it was shown.
+class FilmingTerminal : public HeadlessTerminal {
+ public:
+  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override {
+    HeadlessTerminal::Show(screen, spans);
+    frames.push_back(screen.Dump());
+  }
+  // The first frame that shows `text`, or -1.
+  long FirstWith(const std::string& text) const {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i].find(text) != std::string::npos) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  std::vector<std::string> frames;
+};
+
+TEST_F(AlternateFileTest, LineBoxesComeBeforeTheBoxOfALaterError) {
+  // Lines waiting in the buffer were printed before the error: the box of
+  // the line that does not fit shows first.
+  auto terminal = std::make_unique<FilmingTerminal>();
+  terminal->PushKeys({"Escape", "Y", "Escape", "Y"});
+  FilmingTerminal* film = terminal.get();
+  Console console(std::move(terminal));
+  ErrorHandler previous = SetErrorHandler([&](const RuntimeError& e) { return console.ShowErrorBox(e); });
+  console.SetScreenOutput(false);
+  console.alternate().SetFile("temp.txt");
+  console.alternate().SetCopying(true);
+  SetWriteFunctionForTests(FileSystemWithRoom(4));
+  console.QOut("one");
+  console.QOut("two");
+  RaiseError({"DBF", kErrFieldOverflow, "data width error", "REPLACE", ""});
+  SetWriteFunctionForTests(nullptr);
+  SetErrorHandler(previous);
+  EXPECT_EQ(film->pending_keys(), 0u);
+  const long line_box = film->FirstWith("file write error: temp.txt");
+  const long later_box = film->FirstWith("data width error");
+  ASSERT_GE(line_box, 0);
+  ASSERT_GE(later_box, 0);
+  EXPECT_LT(line_box, later_box);
+  EXPECT_EQ(ReadFile("temp.txt"), "\none");
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ TEST_P(JumpTest, ChangesMadeInIndexOrderReachTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JumpTest,
                          ::testing::Values(Case{"HeldWhole", 3000},
+                                           Case{"HeldWholeInLargePages", 40000},
                                            Case{"LargerThanItsMemory", 140000}),
                          [](const ::testing::TestParamInfo<Case>& c) { return c.param.name; });
 
