@@ -302,18 +302,26 @@ TEST_F(AlternateFileTest, AbortAtTheFirstLineThatDoesNotFitLeavesWhatFitted) {
   for (int i = 0; i < 10000; ++i) all += "\nline " + std::to_string(i);
   const size_t room = AlternateFile::kBufferBytes + 5;  // in the second buffer
   ASSERT_GT(all.size(), room + 100);
-  EXPECT_EXIT(
-      {
-        ScriptedErrors errors(ErrorChoice::kAbort);
-        console_.SetScreenOutput(false);
-        console_.alternate().SetFile("temp.txt");
-        console_.alternate().SetCopying(true);
-        SetWriteFunctionForTests(FileSystemWithRoom(room));
-        for (int i = 0; i < 10000; ++i) console_.QOut("line " + std::to_string(i));
-        console_.alternate().Close();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(2), "");
+  {
+    ScriptedErrors errors(ErrorChoice::kAbort);
+    console_.SetScreenOutput(false);
+    console_.alternate().SetFile("temp.txt");
+    console_.alternate().SetCopying(true);
+    SetWriteFunctionForTests(FileSystemWithRoom(room));
+    int stopped_with = -1;
+    try {
+      for (int i = 0; i < 10000; ++i) console_.QOut("line " + std::to_string(i));
+      console_.alternate().Close();
+    } catch (const RunStopped& stop) {
+      stopped_with = stop.exit_code();
+    }
+    EXPECT_EQ(stopped_with, 2);
+    EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+    // The process entry closes the file on its way out: the lines after the
+    // one that did not fit are not written then either.
+    SetWriteFunctionForTests(nullptr);
+    console_.alternate().Close();
+  }
   EXPECT_EQ(ReadFile("temp.txt"), all.substr(0, room));
 }
 
