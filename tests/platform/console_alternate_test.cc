@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/low_file.h"
 #include "platform/test_seams.h"
+#include "filming_terminal.h"
 #include "test_support.h"
 
 namespace platform {
@@ -324,23 +325,6 @@ TEST_F(AlternateFileTest, AbortAtTheFirstLineThatDoesNotFitLeavesWhatFitted) {
   }
   EXPECT_EQ(ReadFile("temp.txt"), all.substr(0, room));
 }
-
-// A terminal that keeps every screen it was shown.
-class FilmingTerminal : public HeadlessTerminal {
- public:
-  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override {
-    HeadlessTerminal::Show(screen, spans);
-    frames.push_back(screen.Dump());
-  }
-  // The first frame that shows `text`, or -1.
-  long FirstWith(const std::string& text) const {
-    for (size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].find(text) != std::string::npos) return static_cast<long>(i);
-    }
-    return -1;
-  }
-  std::vector<std::string> frames;
-};
 
 TEST_F(AlternateFileTest, LineBoxesComeBeforeTheBoxOfALaterError) {
   // Lines waiting in the buffer were printed before the error: the box of

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/error_box.h"
 #include "platform/test_seams.h"
+#include "filming_terminal.h"
 
 namespace platform {
 namespace {
@@ -15,22 +16,6 @@ namespace {
 RuntimeError SampleError() {
   return {"DBF", 306, "no such field", "REPLACE", "TARNWICK: matching"};
 }
-
-// A terminal that keeps every screen it was shown.
-class FilmingTerminal : public HeadlessTerminal {
- public:
-  void Show(const Screen& screen, const std::vector<StyledSpan>& spans) override {
-    HeadlessTerminal::Show(screen, spans);
-    frames.push_back(screen.Dump());
-  }
-  bool AnyFrameHas(const std::string& text) const {
-    for (const auto& f : frames) {
-      if (f.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> frames;
-};
 
 class ErrorBoxTest : public ::testing::Test {
  protected:
