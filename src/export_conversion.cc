@@ -47,17 +47,9 @@ void ConvertExport(Run& /*run*/) {
   // An export that cannot be read, and a copy that cannot be made, are told;
   // going on, the run takes the export as one without lines, and the copy
   // as whatever "temp1.txt" the folder then holds.
-  int infile = platform::FOpen(work::kExportFile);
-  if (infile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, std::string("open error: ") + work::kExportFile,
-                          "FOPEN", ""});
-  }
+  int infile = platform::FOpenTold(work::kExportFile);
   platform::FErase(work::kExportCopyFile);
-  int outfile = platform::FCreate(work::kExportCopyFile);
-  if (outfile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen,
-                          std::string("create error: ") + work::kExportCopyFile, "FCREATE", ""});
-  }
+  int outfile = platform::FCreateTold(work::kExportCopyFile);
   std::string chunk = platform::Space(kChunk);  // `buffer`
   std::string copies;                           // `buffer2`: the blocks without their NUL bytes
   copies.reserve(kChunk);

@@ -14,15 +14,9 @@ void FinishOverlayFile(Run& run) {
   const std::string map_file = work::kOverlayFile;          // `vout`
   // Both failures are told; going on, an unread "temp.txt" gives nothing,
   // and nothing is written to an "overlay.txt" that cannot be made.
-  int infile = platform::FOpen(lines_file);
-  if (infile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "open error: " + lines_file, "FOPEN", ""});
-  }
+  int infile = platform::FOpenTold(lines_file);
   platform::FErase(map_file);
-  int outfile = platform::FCreate(map_file);
-  if (outfile < 0) {
-    platform::RaiseError({"BASE", platform::kErrFileOpen, "create error: " + map_file, "FCREATE", ""});
-  }
+  int outfile = platform::FCreateTold(map_file);
 
   std::string buffer = platform::Space(kHead);
   platform::FRead(infile, buffer, kHead);

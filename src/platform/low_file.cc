@@ -100,6 +100,18 @@ int FCreate(std::string_view name) {
   return fd;
 }
 
+int FOpenTold(std::string_view name) {
+  int fd = FOpen(name);
+  if (fd < 0) RaiseError({"BASE", kErrFileOpen, "open error: " + FileName(name), "FOPEN", ""});
+  return fd;
+}
+
+int FCreateTold(std::string_view name) {
+  int fd = FCreate(name);
+  if (fd < 0) RaiseError({"BASE", kErrFileOpen, "create error: " + FileName(name), "FCREATE", ""});
+  return fd;
+}
+
 std::string HandleName(int handle) {
   auto it = HandleNames().find(handle);
   return it == HandleNames().end() ? std::string() : it->second;

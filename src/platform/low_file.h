@@ -24,6 +24,11 @@ int FOpen(std::string_view name);
 // handle, or -1 when it cannot be made (a folder of that name, a file that
 // cannot be removed).
 int FCreate(std::string_view name);
+// FOpen and FCreate for the files the program checks itself: a failure shows
+// the error box (103, "open error: <name>" or "create error: <name>"), and
+// after Ignore the result is -1 as the plain call gives it.
+int FOpenTold(std::string_view name);
+int FCreateTold(std::string_view name);
 // The same for the runtime's own files, opened for reading and writing when
 // `read_too`; `path` is used as given.
 int CreateAnew(const std::string& path, bool read_too);

@@ -116,6 +116,28 @@ TEST(LowFile, CreateFailsOnAFolderOfThatName) {
   EXPECT_EQ(FCreate("overlay.txt"), -1);
 }
 
+// The plain calls show nothing; the told ones raise 103 naming the file, and
+// after Ignore give the same -1. Where the calls succeed nothing is raised.
+TEST(LowFile, ToldOpenAndCreateNameTheFile) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir("folder.txt", 0755), 0);
+  ScriptedErrors errors(ErrorChoice::kIgnore);
+  EXPECT_EQ(FOpenTold(" folder.txt "), -1);
+  EXPECT_EQ(FCreateTold("folder.txt"), -1);
+  ASSERT_EQ(errors.codes(), (std::vector<int>{kErrFileOpen, kErrFileOpen}));
+  EXPECT_EQ(errors.errors()[0].description, "open error: folder.txt");
+  EXPECT_EQ(errors.errors()[0].operation, "FOPEN");
+  EXPECT_EQ(errors.errors()[1].description, "create error: folder.txt");
+  EXPECT_EQ(errors.errors()[1].operation, "FCREATE");
+  int made = FCreateTold("made.txt");
+  EXPECT_GE(made, 3);
+  FClose(made);
+  int opened = FOpenTold("made.txt");
+  EXPECT_GE(opened, 3);
+  FClose(opened);
+  EXPECT_EQ(errors.codes().size(), 2u);
+}
+
 TEST(LowFile, FolderLockTellsAnotherHolder) {
   ScratchDir dir;
   // Another process's lock is another open file description's lock.
