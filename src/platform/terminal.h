@@ -47,8 +47,9 @@ class TerminalUnavailable : public std::runtime_error {
 // The ncurses terminal (the only place that includes <curses.h>). Starts
 // full-screen mode; the last screen stays visible after Shutdown. Throws
 // TerminalUnavailable, before it shows or changes anything, when standard
-// input or output is no terminal or the terminal cannot place text at a row
-// and column (TERM unset, unknown or too simple).
+// input or output is no terminal, the terminal cannot place text at a row
+// and column (TERM unset, unknown or too simple), or it has fewer than 40
+// columns or 10 rows.
 std::unique_ptr<Terminal> MakeCursesTerminal();
 
 }  // namespace platform

@@ -33,6 +33,10 @@ namespace platform {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// The run-time error box, with its choices, needs this much room; the
+// screens are laid out for 80 by 25.
+constexpr int kLeastRows = 10;
+constexpr int kLeastCols = 40;
 // A character beyond ASCII inside an escape sequence (Alt with such a key).
 constexpr int kNonAscii = 0x7fffff;
 
@@ -77,8 +81,9 @@ Key FunctionFromCurses(int n) {
 }
 
 // What the program needs of its terminal, checked before anything is shown
-// or written: both standard streams on a terminal, and a terminal type with a
-// description that can place text at a row and column. Empty when all is well.
+// or written: both standard streams on a terminal, a terminal type with a
+// description that can place text at a row and column, and room for the
+// error box. Empty when all is well.
 std::string TerminalProblem() {
   if (!isatty(STDIN_FILENO)) return "standard input is not a terminal; run tarnwick in a terminal window";
   if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal; run tarnwick in a terminal window";
@@ -93,16 +98,25 @@ std::string TerminalProblem() {
     return "unknown terminal type TERM=" + std::string(type) + "; set TERM to the terminal's type (such as xterm-256color)";
   }
   const bool addressable = cursor_address != nullptr;
+  // setupterm has put the size that ncurses will use (the window's, or
+  // LINES and COLUMNS) into the description.
+  const int rows = tigetnum("lines"), cols = tigetnum("cols");
   del_curterm(cur_term);
   if (!addressable) {
     return "the terminal TERM=" + std::string(type) +
            " cannot place text at a row and column; run tarnwick in a full-screen terminal (such as xterm)";
   }
+  if (rows < kLeastRows || cols < kLeastCols) {
+    return "the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
+           " rows; tarnwick needs at least " + std::to_string(kLeastCols) + " columns and " +
+           std::to_string(kLeastRows) + " rows (its screens are laid out for 80 by 25)";
+  }
   return {};
 }
 
-// What an interrupt (SIGINT, SIGTERM, SIGQUIT) needs to leave the terminal
-// sane, prepared while the run goes on because the handler may only write.
+// What an interrupt (SIGINT, SIGTERM, SIGQUIT) or a hang-up signal (SIGHUP)
+// needs to leave the terminal sane, prepared while the run goes on because
+// the handler may only write.
 struct LeaveOnSignal {
   struct termios shell_modes;
   bool have_modes = false;
@@ -134,6 +148,7 @@ extern "C" void LeaveOnInterrupt(int sig) {
   WriteAll(STDOUT_FILENO, leaving.sequence[i].data(), leaving.length[i]);
   const char* what = sig == SIGINT    ? "tarnwick: interrupted (SIGINT); the run did not finish\n"
                      : sig == SIGQUIT ? "tarnwick: quit (SIGQUIT); the run did not finish\n"
+                     : sig == SIGHUP  ? "tarnwick: hung up (SIGHUP); the run did not finish\n"
                                       : "tarnwick: terminated (SIGTERM); the run did not finish\n";
   WriteAll(STDERR_FILENO, what, std::strlen(what));
   _exit(1);
@@ -144,10 +159,12 @@ void CatchInterrupts() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = LeaveOnInterrupt;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) sigaddset(&action.sa_mask, sig);
-  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+  constexpr std::array<int, 4> kCaught = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+  for (int sig : kCaught) sigaddset(&action.sa_mask, sig);
+  for (int sig : kCaught) {
     struct sigaction old;
-    // A signal that the caller ignores stays ignored.
+    // A signal that the caller ignores stays ignored: under nohup a
+    // hang-up leaves the run to find its input gone.
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }

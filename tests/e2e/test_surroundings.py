@@ -166,14 +166,37 @@ class UnusableTerminalTest(unittest.TestCase):
                         pass  # it has already refused
                 else:
                     session.start(env=env, redirect=redirect, capture_stderr=True)
-                self.assertEqual(session.wait_exit(), 1, session.dump())
-                text = session.stderr_text()
-                self.assertTrue(text.startswith("tarnwick: ") and text.endswith("\n") and text.count("\n") == 1,
-                                repr(text))
-                self.assertIn(message, text)
-                self.assertEqual(session.listing(), ["scopus.ris", "tarnwick.dbf"])
-                self.assertEqual(session.read_file("tarnwick.dbf"), fx.nature_and_science_map())
-                self.assertFalse(any(WAIT_PROMPT.strip() in row for row in session.rows()), session.dump())
+                self.assert_refused(session, message)
+
+    def test_too_small_refused_at_the_start(self):
+        # (columns, rows, refused): the error box needs 40 x 10.
+        cases = [(39, 10, True), (40, 9, True), (30, 8, True), (20, 5, True), (40, 10, False)]
+        for cols, rows, refused in cases:
+            with self.subTest("%dx%d" % (cols, rows)), tmux_run.Session(width=cols, height=rows) as session:
+                session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+                session.start(capture_stderr=True)
+                if refused:
+                    self.assert_refused(session, "the terminal has %d columns and %d rows; tarnwick needs "
+                                                 "at least 40 columns and 10 rows" % (cols, rows))
+                    continue
+                session.wait_for(WAIT_PROMPT)
+                self.assertIsNone(session.exit_code(), session.dump())
+                for pid in session.program_pids():
+                    os.kill(pid, signal.SIGTERM)
+                self.assertEqual(session.wait_exit(), 1)
+
+    def assert_refused(self, session, message):
+        """Exit code 1, one line on standard error that holds `message`,
+        nothing shown and nothing written."""
+        self.assertEqual(session.wait_exit(), 1, session.dump())
+        text = session.stderr_text()
+        self.assertTrue(text.startswith("tarnwick: ") and text.endswith("\n") and text.count("\n") == 1,
+                        repr(text))
+        self.assertIn(message, text)
+        self.assertEqual(session.listing(), ["scopus.ris", "tarnwick.dbf"])
+        self.assertEqual(session.read_file("tarnwick.dbf"), fx.nature_and_science_map())
+        self.assertFalse(any(WAIT_PROMPT.strip() in row for row in session.rows()), session.dump())
 
 
 class EndOfInputTest(unittest.TestCase):
@@ -210,25 +233,49 @@ class EndOfInputTest(unittest.TestCase):
                 self.assertIn("input ended", session.stderr_text())
                 self.assertFalse(session.exists("overlay.txt") or session.exists("Rao.txt"))
 
+    def test_hang_up_signal_stays_ignored(self):
+        # Started under nohup: SIGHUP with the terminal still there changes
+        # nothing, and the run goes on to its answer.
+        with tmux_run.Session() as session:
+            session.start(capture_stderr=True, ignore_hangup=True)
+            session.pass_banner()
+            session.wait_for_row(11, RETRY, start=10)
+            for pid in session.program_pids():
+                os.kill(pid, signal.SIGHUP)
+            session.type("N")
+            self.assertEqual(session.wait_exit(), 0)
+            self.assertEqual(session.stderr_text(), "")
+
 
 class InterruptTest(unittest.TestCase):
-    """Ctrl+C, Ctrl+\\ and SIGTERM end the run with exit code 1, the
-    terminal's modes restored and the cursor on a fresh line below the last
-    screen."""
+    """Ctrl+C, Ctrl+\\, SIGTERM and SIGHUP end the run with exit code 1 and
+    one line on standard error, the terminal's modes restored and the cursor
+    on a fresh line below the last screen."""
 
-    def test_interrupt_keys(self):
+    def test_interrupts_and_signals(self):
+        retry_row = (11, " " * 10 + RETRY)
         cases = [
-            # key, signal, where, the row that must still show, cursor after
-            ("C-c", "SIGINT", "retry", (11, " " * 10 + RETRY), (12, 0)),
-            ("C-\\", "SIGQUIT", "retry", (11, " " * 10 + RETRY), (12, 0)),
+            # key (None: the signal from another program), signal, where,
+            # the row that must still show, the cursor after, the message
+            ("C-c", signal.SIGINT, "retry", retry_row, (12, 0),
+             "tarnwick: interrupted (SIGINT); the run did not finish\n"),
+            ("C-\\", signal.SIGQUIT, "retry", retry_row, (12, 0),
+             "tarnwick: quit (SIGQUIT); the run did not finish\n"),
             # The banner fills the screen: one line feed makes the fresh line.
-            ("C-c", "SIGINT", "banner", (23, WAIT_PROMPT), (24, 0)),
-            ("C-\\", "SIGQUIT", "banner", (23, WAIT_PROMPT), (24, 0)),
-            # SIGTERM from another program (kill).
-            (None, "SIGTERM", "retry", (11, " " * 10 + RETRY), (12, 0)),
+            ("C-c", signal.SIGINT, "banner", (23, WAIT_PROMPT), (24, 0),
+             "tarnwick: interrupted (SIGINT); the run did not finish\n"),
+            ("C-\\", signal.SIGQUIT, "banner", (23, WAIT_PROMPT), (24, 0),
+             "tarnwick: quit (SIGQUIT); the run did not finish\n"),
+            (None, signal.SIGTERM, "retry", retry_row, (12, 0),
+             "tarnwick: terminated (SIGTERM); the run did not finish\n"),
+            # kill -HUP while the terminal is still there.
+            (None, signal.SIGHUP, "retry", retry_row, (12, 0),
+             "tarnwick: hung up (SIGHUP); the run did not finish\n"),
+            (None, signal.SIGHUP, "banner", (23, WAIT_PROMPT), (24, 0),
+             "tarnwick: hung up (SIGHUP); the run did not finish\n"),
         ]
-        for key, name, where, (row, text), cursor in cases:
-            with self.subTest(key=key, where=where), tmux_run.Session() as session:
+        for key, sig, where, (row, text), cursor, message in cases:
+            with self.subTest(key=key, signal=sig.name, where=where), tmux_run.Session() as session:
                 session.start(capture_stderr=True)
                 session.wait_for_row(24, WAIT_PROMPT, start=0)
                 if where == "retry":
@@ -236,7 +283,7 @@ class InterruptTest(unittest.TestCase):
                     session.wait_for_row(11, RETRY, start=10)
                 if key is None:
                     for pid in session.program_pids():
-                        os.kill(pid, signal.SIGTERM)
+                        os.kill(pid, sig)
                 else:
                     session.send(key)
                 self.assertEqual(session.wait_exit(), 1)
@@ -245,7 +292,7 @@ class InterruptTest(unittest.TestCase):
                 self.assertTrue(rows[row].startswith(text), session.dump(rows))
                 self.assertEqual(session.cursor(), cursor, session.dump(rows))
                 self.assertEqual(rows[cursor[0]].strip(), "", session.dump(rows))
-                self.assertIn(name, session.stderr_text())
+                self.assertEqual(session.stderr_text(), message)
 
 
 class SmallTerminalTest(unittest.TestCase):
