@@ -26,7 +26,35 @@ Console::~Console() {
 }
 
 void Console::Refresh() {
-  if (!shut_down_) terminal_->Show(screen_, spans_);
+  if (shut_down_) return;
+  if (terminal_->rows() >= screen_.rows() && terminal_->cols() >= screen_.cols()) {
+    terminal_->Show(screen_, spans_);
+    return;
+  }
+  std::vector<StyledSpan> spans;
+  const Screen view = View(spans);
+  terminal_->Show(view, spans);
+}
+
+Screen Console::View(std::vector<StyledSpan>& spans) const {
+  const int rows = std::clamp(terminal_->rows(), 1, screen_.rows());
+  const int cols = std::clamp(terminal_->cols(), 1, screen_.cols());
+  const int top = std::max(screen_.row() - (rows - 1), 0);
+  const int left = std::max(screen_.col() - (cols - 1), 0);
+  spans.clear();
+  for (const StyledSpan& span : spans_) {
+    const int row = span.row - top;
+    const int first = std::max(span.col - left, 0);
+    const int end = std::min(span.col + span.len - left, cols);
+    if (row >= 0 && row < rows && first < end) spans.push_back({row, first, end - first, span.style});
+  }
+  return screen_.Part(top, left, rows, cols);
+}
+
+void Console::CutToView() {
+  std::vector<StyledSpan> spans;
+  screen_ = View(spans);
+  spans_ = std::move(spans);
 }
 
 void Console::FollowScroll(long scrolls_before) {
@@ -140,18 +168,7 @@ Key Console::NextKey(const std::function<void()>& redraw) {
   }
 }
 
-void Console::FitToTerminal() {
-  const int rows = terminal_->rows(), cols = terminal_->cols();
-  if (rows == screen_.rows() && cols == screen_.cols()) return;
-  const int dropped = screen_.Resize(rows, cols);
-  std::vector<StyledSpan> kept;
-  for (StyledSpan span : spans_) {
-    span.row -= dropped;
-    span.len = std::min(span.len, screen_.cols() - span.col);
-    if (span.row >= 0 && span.row < screen_.rows() && span.len > 0) kept.push_back(span);
-  }
-  spans_ = std::move(kept);
-}
+void Console::FitToTerminal() { screen_.Grow(terminal_->rows(), terminal_->cols()); }
 
 void Console::EndForLostInput() {
   Shutdown();

@@ -71,12 +71,23 @@ class Console {
   std::string Dump() const { return screen_.Dump(); }
 
  private:
+  // Shows the screen model: all of it, or what fits when the terminal is
+  // smaller (View).
   void Refresh();
-  // The next key of the terminal. A resize makes the screen the terminal's
-  // new size and draws it again (through `redraw` when given); the end of
-  // the input ends the run.
+  // What a terminal smaller than the screen model shows of it, and the
+  // styled spans on that: the part of the terminal's size that holds the
+  // cursor, as near the top left as it can be.
+  Screen View(std::vector<StyledSpan>& spans) const;
+  // Makes the screen model what the terminal shows of it; the error box
+  // lays itself out for the terminal over this and puts the model back.
+  void CutToView();
+  // The next key of the terminal. A resize grows the screen model to the
+  // terminal's new size where that is larger and draws it again (through
+  // `redraw` when given); the end of the input ends the run.
   Key NextKey(const std::function<void()>& redraw = {});
-  // Makes the screen model (and the styled spans) the terminal's size.
+  // The screen model keeps what the program wrote when the terminal
+  // shrinks, so that all of it shows again when the terminal grows back;
+  // a terminal larger than the model gives it more rows and columns.
   void FitToTerminal();
   // The input is gone: the terminal is restored and the run stops
   // (RunStopped, exit code 1).

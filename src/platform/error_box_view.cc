@@ -98,6 +98,7 @@ void ErrorBoxView::PutBack() {
 
 void ErrorBoxView::Draw() {
   PutBack();
+  console_.CutToView();
   Screen& screen = console_.screen_;
   const RuntimeError& error = error_;
   const int selected = selected_;

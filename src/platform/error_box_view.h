@@ -22,9 +22,11 @@ class ErrorBoxView {
   ErrorChoice Run();
 
  private:
-  // The screen under the box, at the terminal's size of the moment.
+  // The screen under the box, grown to the terminal's size where that is
+  // larger.
   void PutBack();
-  // The screen with the box over it, the choice `selected_` marked.
+  // What the terminal shows of the screen under the box, with the box over
+  // it laid out for the terminal's size, the choice `selected_` marked.
   void Draw();
   void DrawFrame(int top, int left, int height, int width, const std::string& title);
   // The box's own confirmation of Ignore, and the information boxes of

@@ -41,18 +41,24 @@ void Screen::Put(int row, int col, std::string_view text) {
   }
 }
 
-int Screen::Resize(int rows, int cols) {
-  rows = std::max(rows, 1);
-  cols = std::max(cols, 1);
-  const int dropped = std::max(row_ - (rows - 1), 0);
-  cells_.erase(cells_.begin(), cells_.begin() + dropped);
-  cells_.resize(rows, std::string(cols, ' '));
-  for (auto& line : cells_) line.resize(cols, ' ');
-  rows_ = rows;
-  cols_ = cols;
-  row_ -= dropped;
-  col_ = std::min(col_, cols_ - 1);
-  return dropped;
+void Screen::Grow(int rows, int cols) {
+  rows_ = std::max(rows_, rows);
+  cols_ = std::max(cols_, cols);
+  cells_.resize(rows_, std::string(cols_, ' '));
+  for (auto& line : cells_) line.resize(cols_, ' ');
+}
+
+Screen Screen::Part(int top, int left, int rows, int cols) const {
+  Screen part(rows, cols);
+  for (int r = 0; r < part.rows_; ++r) {
+    if (top + r < 0 || top + r >= rows_) continue;
+    const std::string& line = cells_[top + r];
+    for (int c = 0; c < part.cols_; ++c) {
+      if (left + c >= 0 && left + c < cols_) part.cells_[r][c] = line[left + c];
+    }
+  }
+  part.SetPos(row_ - top, col_ - left);
+  return part;
 }
 
 void Screen::NewLine() {

@@ -33,11 +33,13 @@ class Screen {
   // cursor does not move and nothing wraps or scrolls (fields, boxes).
   void Put(int row, int col, std::string_view text);
 
-  // Gives the screen a new size: columns are cut or padded with blanks on
-  // the right; rows are added or removed at the bottom, except that rows
-  // leave at the top when the cursor's row would fall off. Returns how many
-  // rows left at the top.
-  int Resize(int rows, int cols);
+  // Makes the screen at least rows x cols: blank rows at the bottom, blank
+  // columns on the right. Nothing is cut and nothing moves.
+  void Grow(int rows, int cols);
+  // The rows x cols rectangle from top, left on as a screen of its own
+  // (blank where it reaches past this one), the cursor moved along with it
+  // and kept inside.
+  Screen Part(int top, int left, int rows, int cols) const;
 
   char At(int row, int col) const { return cells_[row][col]; }
   // One row as text, trailing blanks kept (cols bytes).

@@ -253,6 +253,9 @@ class CursesTerminal : public Terminal {
       if (in.ended) return Key::Of(Key::Kind::kInputEnded);
       if (in.interrupted) continue;
       if (in.code == KEY_RESIZE && in.is_key_code) {
+        // What the terminal kept of its screen through the resize (cut,
+        // rewrapped or brought back) is its own: every cell is drawn again.
+        clearok(curscr, TRUE);
         Render();
         return Key::Of(Key::Kind::kResize);
       }

@@ -348,5 +348,60 @@ class SmallTerminalTest(unittest.TestCase):
                 self.assertEqual(session.wait_exit(), 2)
 
 
+class ShrinkAndGrowBackTest(unittest.TestCase):
+    """The window made 40 x 10 and then 80 x 25 again: every screen comes
+    back whole, as it was before the shrink, the cursor where it was."""
+
+    def test_every_screen_comes_back_whole(self):
+        def at_banner(session):
+            session.start()
+            session.wait_for_row(24, WAIT_PROMPT, start=0)
+
+        def at_retry(session):
+            session.start()
+            session.pass_banner()
+            session.wait_for_row(11, RETRY, start=10)
+
+        def at_result(session):
+            session.put_file("scopus.ris", fx.ris_export(["Nature"]))
+            session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+            session.start()
+            session.pass_banner()
+            session.wait_for_row(20, RESULT_PROMPT, start=0)
+
+        def at_error_box(session):
+            session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+            session.put_file("scopus.ris", LONG_LINE_EXPORT)
+            session.start()
+            session.pass_banner()
+            ff.wait_for_box(session)
+
+        cases = [
+            # where, how to get there, the small size and what it shows, a
+            # text of the whole screen
+            ("banner", at_banner, (40, 10), lambda r: r[9].startswith(WAIT_PROMPT.rstrip()), "(program notes"),
+            ("retry prompt", at_retry, (40, 10), lambda r: "Retry? (Y/N)" in r[9], NO_EXPORT),
+            ("result", at_result, (40, 10), lambda r: r[9].startswith(RESULT_PROMPT.rstrip()),
+             tmux_run.RAO_PREFIX + "0.0000"),
+            ("error box", at_error_box, (40, 10),
+             lambda r: ff.box_shown(r) and any("Errormessage" in x for x in r),
+             " Abort  Ignore  Callstack  Debug  Print  Errormessage "),
+            # Smaller than a run may start in: what fits, and the run goes on.
+            ("retry prompt", at_retry, (20, 5), lambda r: "There is" in r[3], NO_EXPORT),
+            ("error box", at_error_box, (20, 5), lambda r: "+- Error " in r[0], " Abort  Ignore "),
+        ]
+        for where, reach, (cols, lines), small_shown, text in cases:
+            with self.subTest("%s at %dx%d" % (where, cols, lines)), tmux_run.Session() as session:
+                reach(session)
+                whole = session.rows()
+                cursor = session.cursor()
+                self.assertTrue(any(text in row for row in whole), session.dump(whole))
+                session.resize(cols, lines)
+                session.wait_for(small_shown, what="the screen drawn for %d x %d" % (cols, lines))
+                session.resize(80, 25)
+                rows = session.wait_for(lambda r: r == whole, what="the whole screen again")
+                self.assertEqual(session.cursor(), cursor, session.dump(rows))
+                self.assertIsNone(session.exit_code())
+
 if __name__ == "__main__":
     unittest.main()

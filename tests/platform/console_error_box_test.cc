@@ -1,6 +1,7 @@
 // The run-time error box on the headless console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,13 +179,71 @@ TEST(BoxResize, DrawnAgainForTheNewSize) {
   FilmingTerminal* film = terminal.get();
   Console console(std::move(terminal));
   console.SayAt(2, 0, "text under the box");
-  film->SetSize(10, 40);
-  film->PushKey(Key::Of(Key::Kind::kResize));
+  console.SayAt(20, 0, "lower text");
+  console.SetPos(2, 18);
+  const std::string under = console.Dump();
+  film->PushResize(10, 40);
   film->PushKeys({"Return"});
   EXPECT_EQ(console.ShowErrorBox(SampleError()), ErrorChoice::kAbort);
   ExpectWholeBox(film->frames[film->frames.size() - 2], 10, 40, "after the resize");
-  // The box is gone; the screen under it has the new size.
-  EXPECT_EQ(console.Dump(), "\n\ntext under the box\n\n\n\n\n\n\n");
+  // The box is gone; the terminal shows what fits of the screen under it,
+  // which keeps all it held and shows it once the terminal grows back.
+  EXPECT_EQ(film->last_dump(), "\n\ntext under the box\n\n\n\n\n\n\n");
+  EXPECT_EQ(console.Dump(), under);
+  film->PushResize(25, 80);
+  film->PushKeys({"x"});
+  console.InKey();
+  EXPECT_EQ(film->last_dump(), under);
+}
+
+// The box, the confirmation and a message box, each with the terminal
+// shrunk and grown back while it is open: drawn again whole at 80 x 25, as
+// before the shrink, and the screen under them comes back whole.
+TEST(BoxResize, ShrunkAndGrownBackDrawsTheSameBox) {
+  struct Case {
+    const char* about;
+    std::vector<std::string> before;  // keys that open what is resized
+    std::vector<std::string> after;   // keys that end with Abort
+    const char* shown;                // on the frame before the shrink
+    size_t redraw_frames;             // frames that one redraw shows
+  };
+  const Case cases[] = {
+      {"the box", {}, {"Return"}, " Abort  Ignore ", 1},
+      {"the confirmation", {"i", "Return"}, {"n", "a", "Return"}, "(Y/N)", 2},
+      {"the message", {"e", "Return"}, {"x", "a", "Return"}, "Press any key", 2},
+  };
+  auto rows_of = [](const std::string& frame) { return std::count(frame.begin(), frame.end(), '\n') + 1; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.about);
+    auto terminal = std::make_unique<FilmingTerminal>();
+    FilmingTerminal* film = terminal.get();
+    Console console(std::move(terminal));
+    for (int r = 0; r < 25; r += 3) console.SayAt(r, 0, std::string(80 - r, static_cast<char>('a' + r)));
+    console.SetPos(5, 7);
+    const std::string under = console.Dump();
+    film->frames.clear();
+    film->PushKeys(c.before);
+    film->PushResize(10, 40);
+    film->PushResize(25, 80);
+    film->PushKeys(c.after);
+    EXPECT_EQ(console.ShowErrorBox(SampleError()), ErrorChoice::kAbort);
+    EXPECT_EQ(film->pending_keys(), 0u);
+    // The frames: ..., the last before the shrink, those at 10 x 40, those
+    // of the redraw at 80 x 25, ...
+    const auto& frames = film->frames;
+    size_t first_small = 0;
+    while (first_small < frames.size() && rows_of(frames[first_small]) != 10) ++first_small;
+    size_t grown = first_small;
+    while (grown < frames.size() && rows_of(frames[grown]) == 10) ++grown;
+    grown += c.redraw_frames - 1;
+    ASSERT_GT(first_small, 0u);
+    ASSERT_LT(grown, frames.size());
+    const std::string& before = frames[first_small - 1];
+    EXPECT_NE(before.find(c.shown), std::string::npos) << before;
+    EXPECT_EQ(frames[grown], before);
+    EXPECT_EQ(console.Dump(), under);
+    EXPECT_EQ(film->last_dump(), under);
+  }
 }
 
 TEST(InstalledConsole, RaiseErrorAsksTheBoxAndIgnoreGoesOn) {

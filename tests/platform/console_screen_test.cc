@@ -1,12 +1,14 @@
 // The console's lines and positioned text on the headless terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/test_seams.h"
+#include "filming_terminal.h"
 
 namespace platform {
 namespace {
@@ -123,43 +125,94 @@ TEST_F(ConsoleTest, ScreenOutputOffShowsNothing) {
 
 struct ResizeCase {
   const char* name;
-  int rows, cols;     // the terminal's new size
-  int cursor_row;     // where the last text was written
-  std::string dump;   // the screen after the resize
-  int row, col;       // the cursor after it
+  int rows, cols;            // the terminal's new size
+  int cursor_row, cursor_col;  // where the cursor stands at the resize
+  std::string shown;         // what the terminal shows after it
+  int shown_row, shown_col;  // and its cursor
 };
 
 class ResizeTest : public ::testing::TestWithParam<ResizeCase> {};
 
-// The terminal changes its size during a wait: the screen takes the new
-// size, keeping what fits, and the cursor's row stays on it.
-TEST_P(ResizeTest, ScreenTakesTheTerminalsNewSize) {
+// The terminal changes its size during a wait: the screen model keeps all
+// it holds (and grows with a larger terminal); a smaller terminal shows the
+// part that holds the cursor.
+TEST_P(ResizeTest, ModelKeepsItsTextAndTheTerminalShowsWhatFits) {
   const ResizeCase& c = GetParam();
   auto terminal = std::make_unique<HeadlessTerminal>(6, 12);
   HeadlessTerminal* headless = terminal.get();
   Console console(std::move(terminal));
   console.SayAt(0, 0, "top");
-  console.SayAt(c.cursor_row, 6, "abcdef");
+  console.SayAt(2, 6, "abcdef");
+  console.SetPos(c.cursor_row, c.cursor_col);
+  const std::string before = console.Dump();
   headless->SetSize(c.rows, c.cols);
   headless->PushKey(Key::Of(Key::Kind::kResize));
   headless->PushKeys({"q"});
   EXPECT_EQ(console.InKey().ch, 'q');
-  EXPECT_EQ(console.screen().rows(), c.rows);
-  EXPECT_EQ(console.screen().cols(), c.cols);
-  EXPECT_EQ(console.Dump(), c.dump);
-  EXPECT_EQ(headless->last_dump(), c.dump);
-  EXPECT_EQ(console.row(), c.row);
-  EXPECT_EQ(console.col(), c.col);
+  EXPECT_EQ(console.screen().rows(), std::max(6, c.rows));
+  EXPECT_EQ(console.screen().cols(), std::max(12, c.cols));
+  EXPECT_EQ(console.Dump(), before + std::string(std::max(c.rows - 6, 0), '\n'));
+  EXPECT_EQ(console.row(), c.cursor_row);
+  EXPECT_EQ(console.col(), c.cursor_col);
+  EXPECT_EQ(headless->last_dump(), c.shown);
+  EXPECT_EQ(headless->cursor_row(), c.shown_row);
+  EXPECT_EQ(headless->cursor_col(), c.shown_col);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ResizeTest,
     ::testing::Values(
-        ResizeCase{"Larger", 8, 14, 2, "top\n\n      abcdef\n\n\n\n\n", 3, 0},
-        ResizeCase{"NarrowerCutsTheRows", 6, 8, 2, "top\n\n      ab\n\n\n", 3, 0},
-        ResizeCase{"FewerRowsBelowTheCursor", 4, 12, 2, "top\n\n      abcdef\n", 3, 0},
-        ResizeCase{"FewerRowsThanTheCursorNeeds", 3, 12, 4, "\n      abcdef\n", 2, 0}),
+        ResizeCase{"Larger", 8, 14, 3, 0, "top\n\n      abcdef\n\n\n\n\n", 3, 0},
+        ResizeCase{"Narrower", 6, 8, 3, 0, "top\n\n      ab\n\n\n", 3, 0},
+        ResizeCase{"FewerRowsBelowTheCursor", 4, 12, 3, 0, "top\n\n      abcdef\n", 3, 0},
+        ResizeCase{"FewerRowsThanTheCursorNeeds", 3, 12, 4, 0, "      abcdef\n\n", 2, 0},
+        ResizeCase{"NarrowerThanTheCursorNeeds", 6, 5, 3, 9, "\n\n abcd\n\n\n", 3, 4},
+        ResizeCase{"SmallerBothWays", 3, 5, 3, 11, "\nbcdef\n", 2, 4}),
     [](const ::testing::TestParamInfo<ResizeCase>& p) { return std::string(p.param.name); });
+
+// Row r of a screen laid out for 80 x 25: 80 characters, as the banner's
+// widest lines.
+std::string FullRow(int r) {
+  std::string number = std::to_string(r);
+  if (number.size() < 2) number = "0" + number;
+  return "row " + number + " " + std::string(69, static_cast<char>('a' + r)) + " end";
+}
+
+// Shrunk to the smallest size the run starts in and grown back: the
+// terminal shows the whole screen again, also what was written while it
+// was small.
+TEST(ShrinkAndGrowBack, TheWholeScreenShowsAgain) {
+  auto terminal = std::make_unique<FilmingTerminal>();
+  FilmingTerminal* film = terminal.get();
+  Console console(std::move(terminal));
+  console.Clear();
+  for (int r = 0; r < 24; ++r) console.SayAt(r, 0, FullRow(r));
+  console.SayAt(24, 0, "Press any key to continue ... ");
+  const std::string whole = console.Dump();
+
+  film->PushResize(10, 40);
+  film->PushKeys({"a"});
+  console.InKey();
+  // The rows that hold the cursor, cut at 40 columns.
+  std::string shown;
+  for (int r = 15; r < 24; ++r) shown += FullRow(r).substr(0, 40) + "\n";
+  EXPECT_EQ(film->last_dump(), shown + "Press any key to continue ...");
+  EXPECT_EQ(console.Dump(), whole);
+
+  // Written while the terminal is small: kept whole, shown whole later.
+  console.SayAt(11, 10, " Retry? (Y/N) " + std::string(40, '#'));
+  film->PushResize(25, 80);
+  film->PushKeys({"b"});
+  console.InKey();
+  std::string expected = whole;
+  const std::string old_row = FullRow(11);
+  expected.replace(expected.find(old_row), old_row.size(),
+                   old_row.substr(0, 10) + " Retry? (Y/N) " + std::string(40, '#') + old_row.substr(64));
+  EXPECT_EQ(console.Dump(), expected);
+  EXPECT_EQ(film->last_dump(), expected);
+  EXPECT_EQ(film->cursor_row(), 11);
+  EXPECT_EQ(film->cursor_col(), 64);
+}
 
 TEST(EndOfInput, StopsTheRunWithExitCode1) {
   auto terminal = std::make_unique<HeadlessTerminal>();

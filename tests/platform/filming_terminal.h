@@ -3,7 +3,9 @@
 #ifndef TARNWICK_TESTS_PLATFORM_FILMING_TERMINAL_H_
 #define TARNWICK_TESTS_PLATFORM_FILMING_TERMINAL_H_
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/test_seams.h"
@@ -25,7 +27,25 @@ class FilmingTerminal : public HeadlessTerminal {
   }
   bool AnyFrameHas(const std::string& text) const { return FirstWith(text) >= 0; }
 
+  // A resize that, like a real terminal's, takes effect when the console
+  // reads it: rows() and cols() give the new size from then on.
+  void PushResize(int rows, int cols) {
+    sizes_.push_back({rows, cols});
+    PushKey(Key::Of(Key::Kind::kResize));
+  }
+  Key ReadKey() override {
+    Key key = HeadlessTerminal::ReadKey();
+    if (key.kind == Key::Kind::kResize && !sizes_.empty()) {
+      SetSize(sizes_.front().first, sizes_.front().second);
+      sizes_.pop_front();
+    }
+    return key;
+  }
+
   std::vector<std::string> frames;
+
+ private:
+  std::deque<std::pair<int, int>> sizes_;
 };
 
 }  // namespace platform
