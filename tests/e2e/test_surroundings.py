@@ -200,8 +200,9 @@ class UnusableTerminalTest(unittest.TestCase):
 
 
 class EndOfInputTest(unittest.TestCase):
-    """The terminal hangs up while the program ignores SIGHUP: its input is
-    gone. The run ends at once with exit code 1, wherever it waits."""
+    """The terminal hangs up while the program ignores SIGHUP (as under
+    nohup): its input is gone. The run ends at once with exit code 1,
+    wherever it waits. The ignored signal alone changes nothing."""
 
     def test_hang_up_ends_the_run(self):
         def at_banner(session):
