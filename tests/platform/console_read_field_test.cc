@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/test_seams.h"
+#include "filming_terminal.h"
 #include "test_support.h"
 
 namespace platform {
@@ -154,6 +155,32 @@ TEST(ReadField, WiderFieldEndsWhenFull) {
   console.ReadField(2, 5, value);
   EXPECT_EQ(value, "abc");
   EXPECT_EQ(console.screen().Row(2).substr(5, 3), "abc");
+}
+
+// The terminal made smaller than the screen during the read: it shows the
+// rows and columns around the field, the field styled where it stands there.
+TEST(ReadField, SmallerTerminalShowsTheFieldWhereItStands) {
+  auto terminal = std::make_unique<FilmingTerminal>();
+  FilmingTerminal* film = terminal.get();
+  Console console(std::move(terminal));
+  console.SayAt(10, 10, " There is no file scopus.ris");
+  console.SayAt(11, 10, " Retry? (Y/N) ");
+  film->PushResize(10, 20);
+  film->PushKeys({"y"});
+  std::string value = " ";
+  console.ReadField(11, console.col() + 1, value);
+  EXPECT_EQ(value, "y");
+  // Rows 2 to 11 and columns 6 to 25 of the screen.
+  EXPECT_EQ(film->last_dump(), "\n\n\n\n\n\n\n\n     There is no fil\n     Retry? (Y/N)  y");
+  ASSERT_EQ(film->last_spans().size(), 1u);
+  const StyledSpan& span = film->last_spans()[0];
+  EXPECT_EQ(span.row, 9);
+  EXPECT_EQ(span.col, 19);
+  EXPECT_EQ(span.len, 1);
+  EXPECT_EQ(span.style, CellStyle::kInactiveField);
+  EXPECT_EQ(film->cursor_row(), 9);
+  EXPECT_EQ(film->cursor_col(), 19);
+  EXPECT_EQ(console.screen().Row(11).substr(10, 16), " Retry? (Y/N)  y");
 }
 
 }  // namespace
