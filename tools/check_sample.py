@@ -131,11 +131,35 @@ def main():
             x, y = x[:1] + x[4:], y[:1] + y[4:]
         check(x == y, f"{name} differs between two runs")
 
-    # A second run over the first replaces both files.
-    run(binary, first)
-    check(sorted(os.listdir(first)) == ["scopus.ris", "tarnwick.dbf"], "a rerun left other files")
-    check(len(list(dbfread.DBF(os.path.join(first, "tarnwick.dbf")))) == len(titles),
-          "a rerun changed the journal count")
+    # A file of the user's is never replaced: make_sample refuses, names the
+    # file, and leaves the folder as it was. Each case: the files there, and
+    # the one the message names.
+    cases = [
+        (["tarnwick.dbf"], "tarnwick.dbf"),
+        (["scopus.ris"], "scopus.ris"),
+        (["tarnwick.dbf", "scopus.ris"], "tarnwick.dbf"),
+        (["a dangling link as tarnwick.dbf"], "tarnwick.dbf"),
+    ]
+    for number, (present, named) in enumerate(cases):
+        folder = os.path.join(scratch, f"taken-{number}")
+        os.makedirs(folder)
+        mine = {}
+        for name in present:
+            if name.startswith("a dangling link"):
+                os.symlink("nowhere", os.path.join(folder, "tarnwick.dbf"))
+                continue
+            mine[name] = b"the user's own " + name.encode()
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(mine[name])
+        before = sorted(os.listdir(folder))
+        result = subprocess.run([binary, folder], capture_output=True, text=True)
+        check(result.returncode != 0, f"{present}: make_sample exited 0 over a file there")
+        check(f"{named} exists already" in result.stderr,
+              f"{present}: the message {result.stderr!r} does not name {named}")
+        check(sorted(os.listdir(folder)) == before, f"{present}: left {sorted(os.listdir(folder))}")
+        for name, data in mine.items():
+            with open(os.path.join(folder, name), "rb") as f:
+                check(f.read() == data, f"{present}: {name} was changed")
 
     for failure in failures:
         print("FAIL:", failure)

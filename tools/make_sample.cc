@@ -7,10 +7,14 @@
 // The output depends only on the fixed seed below: every run writes the same
 // journals, coordinates and documents (the table header's date aside).
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,6 +374,27 @@ bool WriteExport(const std::vector<Document>& documents) {
   return static_cast<bool>(out);
 }
 
+// The files a sample consists of, in the order they are put in place.
+constexpr const char* kSampleFiles[] = {"tarnwick.dbf", "scopus.ris"};
+
+// Puts the sample written in `work` into `folder` without replacing a file
+// there: each is copied to a new file, which fails when the name is taken.
+// On a failure the files already put in place are taken out again.
+bool PutInPlace(const std::filesystem::path& work, const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> placed;
+  for (const char* name : kSampleFiles) {
+    std::error_code error;
+    std::filesystem::copy_file(work / name, folder / name, std::filesystem::copy_options::none, error);
+    if (error) {
+      std::fprintf(stderr, "make_sample: cannot write %s: %s\n", (folder / name).c_str(), error.message().c_str());
+      for (const auto& path : placed) std::filesystem::remove(path, error);
+      return false;
+    }
+    placed.push_back(folder / name);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,17 +402,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_sample <folder>\n");
     return 2;
   }
-  std::filesystem::path folder = argv[1];
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(argv[1], error);
+  std::filesystem::path folder = std::filesystem::absolute(argv[1], error);
   if (error) {
     std::fprintf(stderr, "make_sample: cannot create %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
-  // The runtime's tables live in the current folder, as the program's do.
-  std::filesystem::current_path(folder, error);
+  // A base map or an export of the user's is never replaced.
+  for (const char* name : kSampleFiles) {
+    if (std::filesystem::symlink_status(folder / name, error).type() != std::filesystem::file_type::not_found) {
+      std::fprintf(stderr,
+                   "make_sample: %s/%s exists already and is not replaced; remove it or name another folder\n",
+                   argv[1], name);
+      return 1;
+    }
+  }
+  // The sample is written in a folder of its own inside `folder` (the
+  // runtime's tables live in the current folder, as the program's do) and
+  // then put in place whole.
+  std::string work_name = (folder / ".make_sample-XXXXXX").string();
+  if (::mkdtemp(work_name.data()) == nullptr) {
+    std::fprintf(stderr, "make_sample: cannot write into %s: %s\n", argv[1], std::strerror(errno));
+    return 1;
+  }
+  const std::filesystem::path work = work_name;
+  std::filesystem::current_path(work, error);
   if (error) {
-    std::fprintf(stderr, "make_sample: cannot enter %s: %s\n", argv[1], error.message().c_str());
+    std::fprintf(stderr, "make_sample: cannot enter %s: %s\n", work_name.c_str(), error.message().c_str());
+    std::filesystem::remove_all(work, error);
     return 1;
   }
 
@@ -399,14 +442,17 @@ int main(int argc, char** argv) {
             [](const Journal& a, const Journal& b) { return a.title < b.title; });
   std::vector<Document> documents = MakeDocuments(journals, fields, random);
 
+  const char* failed = nullptr;
   if (!WriteBaseMap(journals, fields)) {
-    std::fprintf(stderr, "make_sample: cannot write %s/tarnwick.dbf\n", argv[1]);
-    return 1;
+    failed = "tarnwick.dbf";
+  } else if (!WriteExport(documents)) {
+    failed = "scopus.ris";
   }
-  if (!WriteExport(documents)) {
-    std::fprintf(stderr, "make_sample: cannot write %s/scopus.ris\n", argv[1]);
-    return 1;
-  }
+  if (failed != nullptr) std::fprintf(stderr, "make_sample: cannot write %s/%s\n", argv[1], failed);
+  const bool placed = failed == nullptr && PutInPlace(work, folder);
+  std::filesystem::current_path(folder, error);
+  std::filesystem::remove_all(work, error);
+  if (!placed) return 1;
   std::printf("make_sample: wrote %s/tarnwick.dbf (%zu journals) and %s/scopus.ris (%zu documents)\n",
               argv[1], journals.size(), argv[1], documents.size());
   return 0;

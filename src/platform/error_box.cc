@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "platform/test_seams.h"
@@ -40,12 +41,24 @@ std::map<int, int>& Warnings() {
 
 }  // namespace
 
+std::string AbortLine(const RuntimeError& error) {
+  std::string line = "stopped at error " + error.kind + "/" + std::to_string(error.code) + " " +
+                     error.description + " (Abort)";
+  // The description may carry bytes of a file (a field name); none of them
+  // reaches the terminal as a control character.
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return line;
+}
+
 void RaiseError(RuntimeError error) {
   if (Stopping()) return;
   if (error.place.empty()) error.place = Place();
   ErrorHandler& handler = Handler();
   ErrorChoice choice = handler ? handler(error) : NoConsoleHandler(error);
-  if (choice == ErrorChoice::kAbort) StopRun(2, "");
+  if (choice == ErrorChoice::kAbort) StopRun(2, AbortLine(error));
 }
 
 void RaiseWarning(int code, const std::string& /*description*/) { ++Warnings()[code]; }
@@ -65,8 +78,10 @@ ErrorHandler SetErrorHandler(ErrorHandler handler) {
 }
 
 void StopRun(int exit_code, const std::string& why) {
-  Stopping() = true;
+  StopAsking();
   throw RunStopped(exit_code, why);
 }
+
+void StopAsking() { Stopping() = true; }
 
 }  // namespace platform

@@ -47,12 +47,21 @@ class RunStopped : public std::runtime_error {
 
 // Shows the run-time error box for `error`. Returns when the user chose to
 // go on (Ignore, after its confirmation); on Abort throws RunStopped with
-// exit code 2. Once the run is stopping, errors pass without a box (closing
+// exit code 2 and AbortLine(error), which the process entry prints, so that
+// a box answered by keys typed ahead still says why the run ended. Once the run is stopping, errors pass without a box (closing
 // the tables on the way out asks nothing more).
 void RaiseError(RuntimeError error);
 
+// "stopped at error BASE/104 write error: lines.dbf (Abort)": the error's
+// kind, code and description, with control bytes shown as "?".
+std::string AbortLine(const RuntimeError& error);
+
 // Stops the run: from now on errors pass without a box; throws RunStopped.
 [[noreturn]] void StopRun(int exit_code, const std::string& why);
+
+// The run is on its way out for another reason: from now on errors pass
+// without a box.
+void StopAsking();
 
 // Warnings pass without a message; they are only counted (see
 // test_seams.h).

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -231,7 +231,7 @@ ErrorChoice ErrorBoxView::Run() {
         break;
       case Key::Kind::kChar:
         for (int i = 0; i < count; ++i) {
-          if (std::toupper(key.ch) == kChoices[i][0]) selected = i;
+          if (UpperAscii(static_cast<char>(key.ch)) == kChoices[i][0]) selected = i;
         }
         break;
       default:

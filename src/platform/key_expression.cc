@@ -1,7 +1,6 @@
 #include "platform/key_expression.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/text.h"
 
@@ -37,7 +36,7 @@ class Parser {
 
  private:
   void Blanks() {
-    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && IsAsciiSpace(text_[pos_])) ++pos_;
   }
   bool Take(char c) {
     Blanks();
@@ -51,7 +50,7 @@ class Parser {
     Blanks();
     size_t start = pos_;
     while (pos_ < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
+           (IsAsciiAlnum(text_[pos_]) || text_[pos_] == '_')) {
       ++pos_;
     }
     return Upper(text_.substr(start, pos_ - start));
@@ -62,7 +61,7 @@ class Parser {
     Blanks();
     size_t start = pos_;
     long v = 0;
-    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])) && v < 1000000) {
+    while (pos_ < text_.size() && IsAsciiDigit(text_[pos_]) && v < 1000000) {
       v = v * 10 + (text_[pos_] - '0');
       ++pos_;
     }

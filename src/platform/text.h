@@ -13,6 +13,15 @@ std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 // Changes only the letters a to z.
 std::string Upper(std::string_view s);
+
+// Character tests and case of ASCII alone, the same in every locale (the C
+// library's follow the user's locale: a Turkish one upper-cases "i" to a
+// letter outside ASCII, a Latin-1 one counts "é" as a letter).
+char UpperAscii(char c);
+bool IsAsciiDigit(char c);
+bool IsAsciiAlnum(char c);
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+bool IsAsciiSpace(char c);
 // `substr` with a 1-based start; out-of-range parts give "".
 std::string Substr(std::string_view s, long start, long count = -1);
 // n blanks.

@@ -2,7 +2,6 @@
 
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -345,11 +344,11 @@ bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name
     };
     DbfField f;
     f.name = Upper(Substr(Trim(text(0)), 1, 10));
-    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(text(1).empty() ? ' ' : text(1)[0])));
+    f.type = UpperAscii(text(1).empty() ? ' ' : text(1)[0]);
     double length = Val(text(2));
     double decimals = Val(text(3));
     valid = !f.name.empty() && length >= 0 && length <= 65535 && decimals >= 0 && decimals <= 255;
-    for (char c : f.name) valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    for (char c : f.name) valid = valid && (IsAsciiAlnum(c) || c == '_');
     if (!valid) break;
     switch (f.type) {
       case 'C':

@@ -235,6 +235,23 @@ def answer_abort(session):
     session.send("Enter")
 
 
+def stop_line(session):
+    """The line "tarnwick: ..." that the program wrote on standard error as it
+    ended: from the file where start(capture_stderr=True) sent it, or from
+    the pane, its wrapped rows joined."""
+    if session.stderr_captured:
+        return session.stderr_text().rstrip("\n")
+    rows = session.wait_for(lambda r: any(row.startswith("tarnwick: ") for row in r),
+                            what="the line on standard error")
+    first = next(i for i, row in enumerate(rows) if row.startswith("tarnwick: "))
+    line = rows[first]
+    for row in rows[first + 1:]:
+        if len(line) % session.width != 0:
+            break
+        line += row
+    return line.rstrip()
+
+
 def ignore_every_box(session, done, limit=200, timeout=30):
     """Answers "Ignore" to every error box until `done(rows)` holds or the
     program ends. Returns (boxes, rows): each box as (code, its text) in

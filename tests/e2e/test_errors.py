@@ -12,6 +12,7 @@ import contextlib
 import math
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -114,12 +115,14 @@ class ErrorRunCase(unittest.TestCase):
 
     def abort_at_first_box(self, session, code):
         """Answers the first box, which must show `code`, with Abort: exit
-        code 2 and the terminal usable. Returns the box's screen."""
+        code 2, the terminal usable and one line on standard error that names
+        the error. Returns the box's screen."""
         rows = ff.wait_for_box(session, timeout=30)
         self.assertEqual(ff.box_code(rows), code, session.dump(rows))
         answer_abort(session)
         self.assertEqual(session.wait_exit(), 2, session.dump())
         self.assertEqual(ff.terminal_problems(session), [])
+        self.assertRegex(ff.stop_line(session), r"^tarnwick: stopped at error [A-Z]+/%d .* \(Abort\)$" % code)
         return rows
 
     def ignore_to_result(self, session):
@@ -193,6 +196,22 @@ class FieldOverflowTest(ErrorRunCase):
             self.abort_at_first_box(session, OVERFLOW)
             for name in ("journals.dbf", "overlay.dbf", "overlay.txt"):
                 self.assertFalse(session.exists(name), name)
+
+    def test_export_line_beyond_254_typed_ahead(self):
+        """Enter pressed twice at the banner: the second Enter answers the
+        box before it is drawn, with its selected Abort; the line on standard
+        error still says why the run ended."""
+        with self.session() as session:
+            export, _ = self.long_line_export()
+            self.put_inputs(session, export)
+            session.start(capture_stderr=True)
+            session.wait_for(tmux_run.WAIT_PROMPT)
+            session.send("Enter", "Enter")
+            self.assertEqual(session.wait_exit(timeout=30), 2, session.dump())
+            self.assertEqual(ff.terminal_problems(session), [])
+            self.assertRegex(session.stderr_text(),
+                             r"^tarnwick: stopped at error DBF/205 Character field overflow, loosing data;"
+                             r"'JF  - Letters on Ext\.\.\.' trimmed lenght=260 > C254\.0 field \(Abort\)\n$")
 
     def test_export_line_beyond_254_ignore_keeps_254(self):
         with self.session() as session:
@@ -978,6 +997,38 @@ class LinkedWorkFilesTest(ErrorRunCase):
                 self.assertEqual(session.read_file("Rao.txt"), rao("0.0916"))
         finally:
             shutil.rmtree(outside, ignore_errors=True)
+
+
+class OutOfMemoryTest(ErrorRunCase):
+    """Memory that cannot be had is no run-time error of the box: the run
+    ends with exit code 1, the terminal restored and one line that says why.
+    The run's memory is capped at the banner (prlimit on the running
+    process) to a little more than it then uses; the first seek into the
+    overlay table then asks for the whole table (about 30 MB) at once."""
+
+    # One filler field makes each record 64,000 bytes: 470 journals make a
+    # table small enough to be read whole, too large for the cap.
+    FILLER = ("FILLER", "C", 64000 - 1 - sum(w for _, _, w, _ in fx.BASE_MAP_FIELDS), 0)
+    RECORDS = 470
+    HEADROOM = 12 << 20
+
+    @ff.needs(shutil.which("prlimit") is not None, "no prlimit (package util-linux)")
+    def test_out_of_memory_ends_the_run_cleanly(self):
+        records = [fx.map_record(n, "Journal %d" % n, 0.001 * n, -0.001 * n) + [""]
+                   for n in range(1, self.RECORDS + 1)]
+        with self.session(base=fx.dbf_bytes(fx.BASE_MAP_FIELDS + [self.FILLER], records)) as session:
+            self.put_inputs(session, fx.ris_export(["Journal 7"]))
+            session.start(capture_stderr=True)
+            session.wait_for(tmux_run.WAIT_PROMPT)
+            [pid] = session.program_pids()
+            with open("/proc/%d/status" % pid) as f:
+                size = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+            subprocess.run(["prlimit", "--pid", str(pid), "--as=%d" % (size + self.HEADROOM)], check=True)
+            session.send("Enter")
+            self.assertEqual(session.wait_exit(timeout=30), 1, session.dump())
+            self.assertEqual(ff.terminal_problems(session), [])
+            self.assertEqual(session.stderr_text(), "tarnwick: the run failed: out of memory\n")
+            self.assertFalse(session.exists("overlay.txt") or session.exists("Rao.txt"))
 
 
 if __name__ == "__main__":

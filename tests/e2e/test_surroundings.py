@@ -34,17 +34,24 @@ def required(what):
     raise unittest.SkipTest(what)
 
 
+def compiled_locale(folder, source, charmap):
+    """Compiles the locale `source` in `charmap` into `folder`; returns the
+    environment that selects it."""
+    if shutil.which("localedef") is None or not os.path.exists("/usr/share/i18n/locales/" + source):
+        required("no localedef or no %s locale source (package locales)" % source)
+    name = "%s.%s" % (source, charmap)
+    target = os.path.join(folder, name)
+    result = subprocess.run(["localedef", "-i", source, "-f", charmap, target],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if not os.path.exists(os.path.join(target, "LC_CTYPE")):
+        raise AssertionError("localedef made no locale:\n" + result.stdout)
+    return {"LOCPATH": folder, "LC_ALL": name, "LANG": name}
+
+
 def comma_locale(folder):
     """Compiles the German locale (decimal comma) into `folder`; returns the
     environment that selects it."""
-    if shutil.which("localedef") is None or not os.path.exists("/usr/share/i18n/locales/de_DE"):
-        required("no localedef or no de_DE locale source (package locales)")
-    target = os.path.join(folder, "de_DE.UTF-8")
-    result = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", target],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if not os.path.exists(os.path.join(target, "LC_NUMERIC")):
-        raise AssertionError("localedef made no locale:\n" + result.stdout)
-    env = {"LOCPATH": folder, "LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"}
+    env = compiled_locale(folder, "de_DE", "UTF-8")
     # The locale must really write numbers with a comma, or the test proves nothing.
     probe = subprocess.run(["locale", "decimal_point"], env=dict(os.environ, **env),
                            stdout=subprocess.PIPE, text=True)
@@ -95,6 +102,29 @@ class CommaLocaleTest(unittest.TestCase):
         for name in sorted(plain_files):
             self.assertTrue(comma_files[name] == plain_files[name], "%s differs under a comma locale" % name)
         self.assertEqual(comma_rows, plain_rows)
+
+
+class TurkishLocaleTest(unittest.TestCase):
+    """In a Turkish locale the upper case of "i" is not "I"; the error box's
+    letters are still those of ASCII, so "i" selects Ignore as everywhere."""
+
+    def test_i_chooses_ignore(self):
+        scratch = tempfile.mkdtemp(prefix="tw-locale-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        for charmap in ("UTF-8", "ISO-8859-9"):
+            env = compiled_locale(scratch, "tr_TR", charmap)
+            with self.subTest(charmap), tmux_run.Session() as session:
+                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+                session.put_file("scopus.ris", LONG_LINE_EXPORT)
+                session.start(env=env)
+                session.pass_banner()
+                ff.wait_for_box(session)
+                # "i", Enter, then "y" at the confirmation.
+                ff.answer_ignore(session)
+                session.wait_for_row(20, RESULT_PROMPT, start=0)
+                session.send("Enter")
+                self.assertEqual(session.wait_exit(), 0, session.dump())
+                self.assertEqual(session.read_file("Rao.txt"), fx.rao("0.0000"))
 
 
 class KeysTest(unittest.TestCase):

@@ -161,6 +161,7 @@ class Session:
         self._socket = "tw-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:12])
         self._target = "tw:0.0"
         self._started = False
+        self.stderr_captured = False
         self._socket_path = None
         self._pane_pid = None
         self._keep = keep if keep is not None else bool(os.environ.get("TW_E2E_KEEP"))
@@ -225,6 +226,7 @@ class Session:
             for name, value in env.items():
                 settings += ["-u", name] if value is None else ["%s=%s" % (name, value)]
             command = "env %s %s" % (" ".join(shlex.quote(a) for a in settings), command)
+        self.stderr_captured = capture_stderr
         if capture_stderr:
             command += " 2>%s" % shlex.quote(self._stderr_file)
         if redirect:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/number_text.h"
@@ -69,9 +70,38 @@ TEST(NumberText, ValReadsFieldText) {
   EXPECT_EQ(Val("0." + std::string(400, '0') + "1"), 0);
 }
 
-TEST(NumberText, DigitsOfWholeNumbersBeyondTheIntegerRange) {
-  EXPECT_EQ(NumberDigits(1e20, 0), "100000000000000000000");
-  EXPECT_EQ(NumberDigits(-1e20, 2), "-100000000000000000000.00");
+// Where the value times 10^decimals reaches 2^53 the product is rounded:
+// the digits written are still those of the value itself, rounded half away
+// from zero.
+TEST(NumberText, DigitsOfLargeValuesAreTheValuesOwn) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {1e20, 0, "100000000000000000000"},
+      {-1e20, 2, "-100000000000000000000.00"},
+      // 9e18 is the double 9000000000000000000 exactly.
+      {9e18, 4, "9000000000000000000.0000"},
+      {-9e18, 4, "-9000000000000000000.0000"},
+      {9007199254740993.0, 2, "9007199254740992.00"},  // 2^53 + 1 is 2^53 as a double
+      {1e300, 1, "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864043704443832883878176942523235360430575644792184786706982848387200926575803737830233794788090059368953234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160.0"},
+      // Exactly ...099.25: the half rounds away from zero.
+      {900719925474099.25, 1, "900719925474099.3"},
+      {-900719925474099.25, 1, "-900719925474099.3"},
+      {900719925474099.875, 2, "900719925474099.88"},
+      {999999999999999.875, 1, "999999999999999.9"},
+      {1099511627776.375, 5, "1099511627776.37500"},
+      // Below the limit the product's rule holds, as before.
+      {0.125, 2, "0.13"},
+      {2.675, 2, "2.68"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digits);
+    EXPECT_EQ(NumberDigits(c.value, c.decimals), c.digits);
+    EXPECT_EQ(RoundHalfAway(c.value, c.decimals), std::strtod(c.digits, nullptr));
+  }
 }
 
 TEST(Text, TrimUpperSubstr) {

@@ -292,7 +292,8 @@ TEST_P(ErrorBoxAbortTest, AbortStopsTheRunWithCode2) {
     went_on = true;
   } catch (const RunStopped& stop) {
     EXPECT_EQ(stop.exit_code(), 2);
-    EXPECT_STREQ(stop.what(), "");
+    // What the process entry prints after "tarnwick: ".
+    EXPECT_STREQ(stop.what(), "stopped at error DBF/205 field overflow (Abort)");
   }
   EXPECT_FALSE(went_on);
   EXPECT_EQ(headless->pending_keys(), 0u);
@@ -307,6 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AbortCase{"EnterOnTheSelectedAbort", {"Return"}},
                       AbortCase{"AfterLookingAtTheMessage", {"Escape", "N", "e", "Return", "x", "a", "Return"}}),
     [](const ::testing::TestParamInfo<AbortCase>& p) { return std::string(p.param.name); });
+
+// The line names the error as the box does; a field name read from a table
+// file cannot send control sequences to the terminal through it.
+TEST(AbortLine, NamesTheErrorWithoutControlBytes) {
+  EXPECT_EQ(AbortLine({"BASE", 104, "write error: lines.dbf", "DBAPPEND", ""}),
+            "stopped at error BASE/104 write error: lines.dbf (Abort)");
+  EXPECT_EQ(AbortLine({"DBF", 307, "field W\x1b[2J\x7f of t.dbf", "", ""}),
+            "stopped at error DBF/307 field W?[2J? of t.dbf (Abort)");
+}
 
 }  // namespace
 }  // namespace platform
