@@ -71,11 +71,18 @@ bool FileExists(std::string_view name) {
 int FOpen(std::string_view name) {
   std::string path = FileName(name);
   if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  // Only a regular file is read. A folder cannot be read, a named pipe would
+  // wait for a writer, and a device such as /dev/zero never ends. What is
+  // not a regular file is refused before it is opened; the open does not
+  // wait, and the check on the open handle holds even when the entry was
+  // replaced in between.
   struct stat st;
-  // A folder opens on Linux but cannot be read: treat it as not openable.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
   }

@@ -17,7 +17,9 @@ std::string FileNameWith(std::string_view name, std::string_view extension);
 
 // True when a file or a folder of that (trimmed) name exists.
 bool FileExists(std::string_view name);
-// Opens an existing file read-only; its handle or -1.
+// Opens an existing regular file read-only; its handle, or -1 for a missing
+// or unreadable file and for anything that is not a regular file (a folder,
+// a named pipe, a device, also through a link). Never waits.
 int FOpen(std::string_view name);
 // Creates the file anew for writing: a file (or a link) of that name is
 // removed first, and the new file is never reached through a link. Its
