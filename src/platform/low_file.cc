@@ -1,6 +1,8 @@
 #include "platform/low_file.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,19 +166,28 @@ void FClose(int handle) {
   ::close(handle);
 }
 
-bool LockCurrentFolder() {
+bool LockCurrentFolder(std::string* problem) {
   // Kept open, and so locked, until the process ends.
   static int folder = -1;
   if (folder >= 0) return true;
+  // The lock needs a handle that reads the folder: a handle that only names
+  // it (O_PATH) cannot be locked.
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    folder = fd;
+    return true;
   }
-  folder = fd;
-  return true;
+  int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (error == EWOULDBLOCK) {
+    *problem = "another run is working in this folder";
+  } else {
+    // The reason in the same words in every locale.
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    *problem = std::string("cannot lock this folder against a second run: ") +
+               ::strerror_l(error, c_locale);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -51,9 +51,10 @@ void FClose(int handle);
 
 // Holds an exclusive lock on the current folder until the process ends, so
 // that a second run in the same folder can tell that this one is working.
-// False only when another process holds it; a folder that cannot be locked
-// at all counts as free.
-bool LockCurrentFolder();
+// False, with `problem` saying why, when another process holds it and when
+// the folder cannot be locked at all (it cannot be read, or its file system
+// does not lock): a run there could not keep a second one out.
+bool LockCurrentFolder(std::string* problem);
 
 // Every write of the runtime's files goes through here (low files, tables,
 // indexes, the alternate file), so that tests can make the disk fill up

@@ -931,7 +931,8 @@ def folder_bytes(session):
 class TwoRunsTest(ErrorRunCase):
     """A second run started in a folder where a run is working ends at once
     with exit code 1 and a line saying why, and changes no file; the first
-    run is not disturbed."""
+    run is not disturbed. A run in a folder that it cannot lock ends the
+    same way."""
 
     SECOND_LINE = "tarnwick: another run is working in this folder"
 
@@ -969,6 +970,24 @@ class TwoRunsTest(ErrorRunCase):
                 third.wait_for_row(20, tmux_run.RESULT_PROMPT, start=0, timeout=30)
                 third.send("Enter")
                 self.assertEqual(third.wait_exit(), 0)
+
+
+    @ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
+    def test_folder_that_cannot_be_locked(self):
+        # A folder that the user may write to but not read (mode 0733) cannot
+        # be locked against a second run, so no run starts there.
+        with self.session(as_nobody=True) as session:
+            self.put_inputs(session, fx.ris_export(["Nature"]))
+            session.put_file("overlay.txt", b"an overlay of an earlier run")
+            os.chmod(session.folder, 0o733)
+            before = folder_bytes(session)
+            session.start(capture_stderr=True)
+            self.assertEqual(session.wait_exit(), 1, session.dump())
+            self.assertEqual(session.stderr_text(),
+                             "tarnwick: cannot lock this folder against a second run: "
+                             "Permission denied\n")
+            self.assertEqual(ff.terminal_problems(session), [])
+            self.assertEqual(folder_bytes(session), before)
 
 
 class LinkedWorkFilesTest(ErrorRunCase):

@@ -180,9 +180,11 @@ TEST(LowFile, FolderLockTellsAnotherHolder) {
   int other = open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(LockCurrentFolder());
+  std::string problem;
+  EXPECT_FALSE(LockCurrentFolder(&problem));
+  EXPECT_EQ(problem, "another run is working in this folder");
   close(other);
-  EXPECT_TRUE(LockCurrentFolder());
+  EXPECT_TRUE(LockCurrentFolder(&problem));
   // Now held here: another holder cannot take it.
   other = open(".", O_RDONLY | O_DIRECTORY);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
