@@ -55,6 +55,9 @@ class IndexFile {
   // Keeping the order while records come and go.
   void Insert(std::string_view key, long recno);
   void Remove(std::string_view key, long recno);
+  // Removes the entries of the records after record `records` (the last
+  // records of a table that a failed write took), keeping the order.
+  void RemovePast(long records);
 
   // The first entry whose key begins with `text`, comparing the first
   // min(text length, key length) bytes; size() when there is none.
