@@ -91,6 +91,16 @@ platform::WriteFunction FileGrowingTo(const std::string& suffix, int64_t limit) 
   };
 }
 
+platform::CloseFunction CloseFailingFor(const std::string& suffix) {
+  return [suffix](int fd) -> int {
+    const bool fails = HandleNameEndsWith(fd, suffix);
+    const int closed = ::close(fd);
+    if (!fails) return closed;
+    errno = EIO;
+    return -1;
+  };
+}
+
 bool InCi() {
   const char* ci = std::getenv("CI");
   if (ci == nullptr) return false;

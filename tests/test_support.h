@@ -43,6 +43,11 @@ std::string CaseName(const std::vector<std::string>& parts);
 // own bytes always fit. Other files are written as usual.
 platform::WriteFunction FileGrowingTo(const std::string& suffix, int64_t limit);
 
+// A close that fails (EIO) for the files whose names end with `suffix`, as a
+// network file system reports a write error at the close; the handle is
+// closed all the same. Other files close as usual.
+platform::CloseFunction CloseFailingFor(const std::string& suffix);
+
 // True when the environment variable CI is set to anything but "", "0" or
 // "false": there every test must run, and one that cannot run here fails.
 bool InCi();

@@ -298,10 +298,10 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
     // An empty memo file: its header block says block 1 is the next free.
     std::string memo(512, '\0');
     memo[0] = 1;
-    int memo_fd = FCreate(MemoPath(path));
+    int memo_fd = CreateAnew(MemoPath(path), false);
     if (memo_fd < 0) return nullptr;
     bool written = WriteBytes(memo_fd, memo.data(), memo.size()) == static_cast<long>(memo.size());
-    FClose(memo_fd);
+    if (CloseWritten(memo_fd) != 0) written = false;
     *status = written ? DbfCreateStatus::kOk : DbfCreateStatus::kMemoNotWritten;
     return table;
   }
@@ -411,6 +411,7 @@ void DbfTable::WriteWindow() {
 }
 
 bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
+  wrote_ = true;
   long written = -1;
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) {
     written = WriteBytes(fd_, data, n);
@@ -471,7 +472,7 @@ MemoCopyStatus DbfTable::CopyMemoTo(const std::string& table_path) const {
     status.written = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
   }
   FClose(in);
-  if (out >= 0) ::close(out);
+  if (out >= 0 && CloseWritten(out) != 0) status.written = false;
   return status;
 }
 
@@ -551,7 +552,8 @@ void DbfTable::Flush() {
 void DbfTable::Close() {
   if (fd_ < 0) return;
   Flush();
-  ::close(fd_);
+  // A write error that shows only at the close is a failed write too.
+  if (CloseWritten(fd_) != 0 && wrote_) ++failed_writes_;
   fd_ = -1;
   window_.clear();
   window_.shrink_to_fit();

@@ -165,11 +165,12 @@ class DbfTable {
   void Close();
 
   // Writes of this table's file that failed since the last call (each one
-  // a "write error" for the caller to report). Any call that reaches a
-  // record, appends, packs, flushes or closes may write: records changed
-  // earlier leave the window then. After a failed write the table is what
-  // its file holds: the records that reached it whole, the changes that
-  // reached it, and the record count lowered to match.
+  // a "write error" for the caller to report), a close that reported an
+  // error included. Any call that reaches a record, appends, packs, flushes
+  // or closes may write: records changed earlier leave the window then.
+  // After a failed write the table is what its file holds: the records that
+  // reached it whole, the changes that reached it, and the record count
+  // lowered to match.
   int TakeFailedWrites() {
     int failed = failed_writes_;
     failed_writes_ = 0;
@@ -206,6 +207,7 @@ class DbfTable {
   bool header_dirty_ = false;
   long records_written_ = 0;  // since the last commit, for byte 31
   int failed_writes_ = 0;
+  bool wrote_ = false;  // anything, since the file was opened
 };
 
 }  // namespace platform

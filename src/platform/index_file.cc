@@ -169,7 +169,7 @@ IndexWriteStatus IndexFile::Write() const {
       out += Key(i);
     }
   }
-  ::close(fd);
+  if (CloseWritten(fd) != 0) ok = false;
   return ok ? IndexWriteStatus::kWritten : IndexWriteStatus::kWriteFailed;
 }
 

@@ -64,7 +64,8 @@ class IndexFile {
   size_t Seek(std::string_view text) const;
 
   // Creates the file anew (a file or link of that name is removed first) and
-  // writes the index.
+  // writes the index; a close that reports an error counts as a failed
+  // write.
   IndexWriteStatus Write() const;
   // Reads a file written by Write; nullptr when it is not one.
   static std::unique_ptr<IndexFile> Read(const std::string& path);

@@ -1,7 +1,8 @@
 // Tables on a full disk: after a write that the file does not take, the
 // table's record count, its window and its file agree; every record handed
 // out exists; the imports go on with the records that were written, each
-// loss told in a box that names the file.
+// loss told in a box that names the file; and a close that reports an error
+// is told like a short write.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@ namespace platform {
 namespace {
 
 using table_testing::CreateTable;
+using testing_support::CloseFailingFor;
 using testing_support::FileGrowingTo;
 using testing_support::ReadFile;
 using testing_support::ScratchDir;
@@ -47,6 +49,11 @@ struct WritesLimited {
     SetWriteFunctionForTests(FileGrowingTo(suffix, limit));
   }
   ~WritesLimited() { SetWriteFunctionForTests(nullptr); }
+};
+
+struct ClosesFailing {
+  explicit ClosesFailing(const std::string& suffix) { SetCloseFunctionForTests(CloseFailingFor(suffix)); }
+  ~ClosesFailing() { SetCloseFunctionForTests(nullptr); }
 };
 
 // Records of 1,024 bytes: the engine's window of 1 MB holds 1,024 of them,
@@ -379,6 +386,74 @@ TEST(AppendOnFullDisk, IndexFileWrittenAtTheCloseHasOnlyTheRecordsKept) {
   ASSERT_NE(index, nullptr);
   ASSERT_EQ(index->size(), 1500u);
   EXPECT_EQ(index->RecNo(1499), 1500);
+}
+
+// A close that reports an error (a network file system or a quota that
+// tells a failed write only then) is told like a short write, naming the
+// file; a file that was only read is closed without a word.
+TEST(CloseReportingAnError, IsToldLikeAFailedWrite) {
+  struct Case {
+    const char* file;                    // whose close fails
+    std::function<void(WorkArea&)> act;  // on the area holding "t"; closed after
+    std::string boxes;                   // "" for none
+  };
+  const Case cases[] = {
+      {"t.dbf",
+       [](WorkArea& a) {
+         a.GoTo(1);
+         a.Replace("name", "changed");
+       },
+       "104 DBCLOSEAREA write error: t.dbf"},
+      {"t.idx",
+       [](WorkArea& a) {
+         a.CreateIndex("t", "name");
+         a.GoTo(1);
+         a.Replace("name", "changed");
+         a.Close();
+       },
+       "104 DBCREATEIN write error: t.idx|104 DBCLOSEAREA write error: t.idx"},
+      {"copy.dbf", [](WorkArea& a) { a.CopyTo("copy"); }, "104 __DBCOPY write error: copy.dbf"},
+      {"notes.dbt",
+       [](WorkArea& a) { CreateTable(a, "notes", {{"title", "c", 6}, {"note", "m", 10}}); },
+       "104 FWRITE file write error: notes.dbt"},
+      {"copy.dbt",
+       [](WorkArea& a) {
+         CreateTable(a, "notes", {{"title", "c", 6}, {"note", "m", 10}});
+         a.CopyTo("copy");
+       },
+       // Made empty with the table, then written as a copy: two files.
+       "104 FWRITE file write error: copy.dbt|104 __DBCOPY write error: copy.dbt"},
+      {"t.dbf",
+       [](WorkArea& a) {
+         a.Close();
+         ASSERT_TRUE(a.Use("t"));
+         a.GoTo(1);
+         a.Get("name");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    WorkArea area;
+    ASSERT_TRUE(CreateTable(area, "t", {{"name", "c", 8}}));
+    area.Append();
+    area.Replace("name", "kept");
+    area.Close();
+    ASSERT_TRUE(area.Use("t"));
+    ScriptedErrors errors;
+    {
+      ClosesFailing failing(std::string("/") + c.file);
+      c.act(area);
+      area.Close();
+    }
+    std::string boxes;
+    for (const RuntimeError& e : errors.errors()) {
+      if (!boxes.empty()) boxes += "|";
+      boxes += std::to_string(e.code) + " " + e.operation + " " + e.description;
+    }
+    EXPECT_EQ(boxes, c.boxes);
+  }
 }
 
 }  // namespace
