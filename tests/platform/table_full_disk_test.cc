@@ -310,6 +310,26 @@ TEST(ImportOnFullDisk, AbortLeavesAReadableTable) {
   }
 }
 
+// `dbappend` after a window write that failed: the area stands on the new
+// record, and a field replaced there is stored, not dropped.
+TEST(AppendOnFullDisk, AreaStandsOnTheNewRecord) {
+  ScratchDir dir;
+  WorkArea area;
+  ASSERT_TRUE(CreateTable(area, "t", {{"line", "c", 255, 3}}));
+  ScriptedErrors errors;
+  WritesLimited full("/t.dbf", 65 + 1500 * kRecord);
+  for (long i = 1; i <= kAppends; ++i) {
+    area.Append();
+    ASSERT_FALSE(area.Eof()) << i;
+    ASSERT_EQ(area.RecNo(), area.RecCount()) << i;
+    area.Replace("line", "line " + std::to_string(i));
+    ASSERT_EQ(Trim(area.Get("line").text), "line " + std::to_string(i)) << i;
+  }
+  ASSERT_FALSE(errors.errors().empty());
+  EXPECT_EQ(errors.errors()[0].operation, "DBAPPEND");
+  EXPECT_EQ(errors.errors()[0].description, "write error: t.dbf");
+}
+
 // Appends to a table with an index, the last of them lost when a walk in
 // index order moves the window: the entries of the lost records go with
 // them, so that the walk goes on and sees each record the file kept once.
