@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cctype>
 #include <cstdlib>
@@ -59,6 +63,42 @@ std::string CaseName(const std::vector<std::string>& parts) {
     }
   }
   return out.empty() ? "Empty" : out;
+}
+
+namespace {
+
+bool HandleNameEndsWith(int fd, const std::string& suffix) {
+  char target[512] = {};
+  ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return length > 0 && std::string(target, static_cast<size_t>(length)).ends_with(suffix);
+}
+
+}  // namespace
+
+platform::WriteFunction FileGrowingTo(const std::string& suffix, int64_t limit) {
+  return [suffix, limit](int fd, const void* data, size_t n) -> long {
+    if (!HandleNameEndsWith(fd, suffix)) return ::write(fd, data, n);
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (at < 0 || ::fstat(fd, &st) != 0) return -1;
+    const int64_t room = std::max<int64_t>(limit, st.st_size) - at;
+    const size_t fits = static_cast<size_t>(std::clamp<int64_t>(room, 0, static_cast<int64_t>(n)));
+    if (fits == 0 && n > 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, fits);
+  };
+}
+
+platform::CloseFunction CloseFailingFor(const std::string& suffix) {
+  return [suffix](int fd) -> int {
+    const bool fails = HandleNameEndsWith(fd, suffix);
+    const int closed = ::close(fd);
+    if (!fails) return closed;
+    errno = EIO;
+    return -1;
+  };
 }
 
 bool InCi() {

@@ -3,6 +3,7 @@
 #ifndef TARNWICK_TESTS_TEST_SUPPORT_H_
 #define TARNWICK_TESTS_TEST_SUPPORT_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ bool Exists(const std::string& path);
 // "Blank", other characters are left out, a byte outside ASCII becomes "x"
 // and its two hex digits.
 std::string CaseName(const std::vector<std::string>& parts);
+
+// A file system on which the file whose name ends with `suffix` can grow to
+// `limit` bytes and no further: a write stores what fits below the limit, one
+// that can store nothing fails (ENOSPC), and bytes written over the file's
+// own bytes always fit. Other files are written as usual.
+platform::WriteFunction FileGrowingTo(const std::string& suffix, int64_t limit);
+
+// A close that fails (EIO) for the files whose names end with `suffix`, as a
+// network file system reports a write error at the close; the handle is
+// closed all the same. Other files close as usual.
+platform::CloseFunction CloseFailingFor(const std::string& suffix);
 
 // True when the environment variable CI is set to anything but "", "0" or
 // "false": there every test must run, and one that cannot run here fails.

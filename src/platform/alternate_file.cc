@@ -70,8 +70,10 @@ void AlternateFile::Flush() {
 void AlternateFile::Close() {
   if (fd_ < 0) return;
   Flush();
-  FClose(fd_);
+  // Closed once, whatever is answered to a close that reports an error.
+  const int fd = fd_;
   fd_ = -1;
+  FClose(fd);
 }
 
 void AlternateFile::Put(std::string_view bytes) {

@@ -46,7 +46,8 @@ class AlternateFile {
   void Text(std::string_view text);
   // Writes the buffered lines to the file.
   void Flush();
-  // Flushes and closes.
+  // Flushes and closes; a close that reports an error raises error 104,
+  // naming the file, as a failed write does.
   void Close();
 
   // The buffer is flushed when it would grow past this many bytes.

@@ -298,10 +298,10 @@ std::unique_ptr<DbfTable> DbfTable::Create(const std::string& path, std::vector<
     // An empty memo file: its header block says block 1 is the next free.
     std::string memo(512, '\0');
     memo[0] = 1;
-    int memo_fd = FCreate(MemoPath(path));
+    int memo_fd = CreateAnew(MemoPath(path), false);
     if (memo_fd < 0) return nullptr;
     bool written = WriteBytes(memo_fd, memo.data(), memo.size()) == static_cast<long>(memo.size());
-    FClose(memo_fd);
+    if (CloseWritten(memo_fd) != 0) written = false;
     *status = written ? DbfCreateStatus::kOk : DbfCreateStatus::kMemoNotWritten;
     return table;
   }
@@ -354,6 +354,7 @@ char* DbfTable::MutableRecord(long recno) {
 
 bool DbfTable::Load(long recno) {
   WriteWindow();
+  if (recno > count_) return false;  // taken by a write that failed
   const size_t length = static_cast<size_t>(record_length_);
   auto records = [length](size_t bytes) { return static_cast<long>(std::max<size_t>(1, bytes / length)); };
   // A move to record 1 starts a walk as well: a go-to-top streams.
@@ -383,27 +384,34 @@ bool DbfTable::Load(long recno) {
 
 void DbfTable::WriteWindow() {
   if (dirty_hi_ <= dirty_lo_) return;
-  size_t lo = dirty_lo_, hi = dirty_hi_;
+  const size_t lo = dirty_lo_, hi = dirty_hi_;
   dirty_lo_ = dirty_hi_ = 0;
-  long last = win_first_ + win_count_ - 1;
-  bool ok = WriteAt(RecordOffset(win_first_) + static_cast<int64_t>(lo), window_.data() + lo, hi - lo);
-  if (last > disk_count_) disk_count_ = last;
-  if (!ok) {
-    // Keep the header honest: count only the records the file really holds.
-    struct stat st;
-    if (::fstat(fd_, &st) == 0) {
-      int64_t whole = (st.st_size - header_length_) / record_length_;
-      if (whole < disk_count_) disk_count_ = static_cast<long>(std::max<int64_t>(0, whole));
-      if (disk_count_ < count_) {
-        count_ = disk_count_;
-        win_count_ = std::clamp(count_ - win_first_ + 1, 0L, win_count_);
-        window_.resize(static_cast<size_t>(win_count_) * record_length_);
-      }
-    }
+  const long last = win_first_ + win_count_ - 1;
+  if (WriteAt(RecordOffset(win_first_) + static_cast<int64_t>(lo), window_.data() + lo, hi - lo)) {
+    disk_count_ = std::max(disk_count_, last);
+    return;
   }
+  // From here on the table is what its file holds: the records that reached
+  // it whole stay, those after them are gone (every record past the file's
+  // count is in the window), and the window's changes that did not reach it
+  // are dropped with the window.
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) {
+    const int64_t whole = (st.st_size - header_length_) / record_length_;
+    disk_count_ = static_cast<long>(std::clamp<int64_t>(whole, 0, std::max(disk_count_, last)));
+  }
+  count_ = disk_count_;
+  // What was written of a record cut short goes (should that fail, the
+  // header still counts only the whole records).
+  [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(RecordOffset(count_ + 1)));
+  window_.clear();
+  win_first_ = count_ + 1;
+  win_count_ = 0;
+  header_dirty_ = true;
 }
 
 bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
+  wrote_ = true;
   long written = -1;
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) {
     written = WriteBytes(fd_, data, n);
@@ -416,13 +424,15 @@ bool DbfTable::WriteAt(int64_t offset, const char* data, size_t n) {
 long DbfTable::Append() {
   const size_t length = static_cast<size_t>(record_length_);
   const long capacity = static_cast<long>(std::max<size_t>(1, kStreamBytes / length));
-  const long recno = count_ + 1;
-  if (win_count_ == 0 || win_first_ + win_count_ != recno || win_count_ >= capacity) {
+  if (win_count_ == 0 || win_first_ + win_count_ != count_ + 1 || win_count_ >= capacity) {
+    // A write of the window that fails lowers the count: the new record is
+    // numbered after it.
     WriteWindow();
     window_.clear();
-    win_first_ = recno;
+    win_first_ = count_ + 1;
     win_count_ = 0;
   }
+  const long recno = count_ + 1;
   if (window_.capacity() < static_cast<size_t>(capacity) * length) {
     window_.reserve(static_cast<size_t>(capacity) * length);
   }
@@ -462,7 +472,7 @@ MemoCopyStatus DbfTable::CopyMemoTo(const std::string& table_path) const {
     status.written = WriteBytes(out, block.data(), static_cast<size_t>(n)) == n;
   }
   FClose(in);
-  if (out >= 0) ::close(out);
+  if (out >= 0 && CloseWritten(out) != 0) status.written = false;
   return status;
 }
 
@@ -514,6 +524,7 @@ void DbfTable::DiscardRecords() {
   count_ = disk_count_ = 0;
   records_written_ = 0;
   header_dirty_ = false;
+  failed_writes_ = 0;  // of records that are dropped now anyway
   if (::ftruncate(fd_, header_length_) != 0) ++failed_writes_;
 }
 
@@ -541,7 +552,8 @@ void DbfTable::Flush() {
 void DbfTable::Close() {
   if (fd_ < 0) return;
   Flush();
-  ::close(fd_);
+  // A write error that shows only at the close is a failed write too.
+  if (CloseWritten(fd_) != 0 && wrote_) ++failed_writes_;
   fd_ = -1;
   window_.clear();
   window_.shrink_to_fit();

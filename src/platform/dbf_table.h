@@ -127,11 +127,13 @@ class DbfTable {
   bool has_memo() const;
 
   // The bytes of record `recno` (1..record_count()), delete flag first; valid
-  // until the next call on the table. nullptr for a number out of range.
+  // until the next call on the table. nullptr for a number out of range, and
+  // for a record that a failed write took while the window moved to it.
   const char* Record(long recno);
   // The same bytes, to be changed; the change reaches the file later.
   char* MutableRecord(long recno);
-  // Appends a blank record and returns its number.
+  // Appends a blank record and returns its number, record_count(): a failed
+  // write of the records before it lowers the count first.
   long Append();
   // Appends a record holding `bytes` (record_length() of them, the delete
   // flag first) as they are: a copy, which the header's byte 31 does not
@@ -158,12 +160,17 @@ class DbfTable {
 
   // Writes buffered records and, when anything was written, the header.
   void Flush();
+  // Writes the buffered records only; the header waits for Flush or Close.
+  void FlushRecords() { WriteWindow(); }
   void Close();
 
   // Writes of this table's file that failed since the last call (each one
-  // a "write error" for the caller to report). Any call that reaches a
-  // record, appends, packs, flushes or closes may write: records changed
-  // earlier leave the window then.
+  // a "write error" for the caller to report), a close that reported an
+  // error included. Any call that reaches a record, appends, packs, flushes
+  // or closes may write: records changed earlier leave the window then.
+  // After a failed write the table is what its file holds: the records that
+  // reached it whole, the changes that reached it, and the record count
+  // lowered to match.
   int TakeFailedWrites() {
     int failed = failed_writes_;
     failed_writes_ = 0;
@@ -200,6 +207,7 @@ class DbfTable {
   bool header_dirty_ = false;
   long records_written_ = 0;  // since the last commit, for byte 31
   int failed_writes_ = 0;
+  bool wrote_ = false;  // anything, since the file was opened
 };
 
 }  // namespace platform

@@ -118,6 +118,21 @@ void IndexFile::Remove(std::string_view key, long recno) {
   recnos_.erase(recnos_.begin() + static_cast<long>(at));
 }
 
+void IndexFile::RemovePast(long records) {
+  const size_t length = static_cast<size_t>(key_length_);
+  size_t kept = 0;
+  for (size_t i = 0; i < recnos_.size(); ++i) {
+    if (static_cast<long>(recnos_[i]) > records) continue;
+    if (kept != i) {
+      std::memmove(keys_.data() + kept * length, keys_.data() + i * length, length);
+      recnos_[kept] = recnos_[i];
+    }
+    ++kept;
+  }
+  keys_.resize(kept * length);
+  recnos_.resize(kept);
+}
+
 size_t IndexFile::Seek(std::string_view text) const {
   const size_t length = std::min(text.size(), static_cast<size_t>(key_length_));
   const std::string_view wanted = text.substr(0, length);
@@ -154,7 +169,7 @@ IndexWriteStatus IndexFile::Write() const {
       out += Key(i);
     }
   }
-  ::close(fd);
+  if (CloseWritten(fd) != 0) ok = false;
   return ok ? IndexWriteStatus::kWritten : IndexWriteStatus::kWriteFailed;
 }
 

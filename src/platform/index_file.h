@@ -55,13 +55,17 @@ class IndexFile {
   // Keeping the order while records come and go.
   void Insert(std::string_view key, long recno);
   void Remove(std::string_view key, long recno);
+  // Removes the entries of the records after record `records` (the last
+  // records of a table that a failed write took), keeping the order.
+  void RemovePast(long records);
 
   // The first entry whose key begins with `text`, comparing the first
   // min(text length, key length) bytes; size() when there is none.
   size_t Seek(std::string_view text) const;
 
   // Creates the file anew (a file or link of that name is removed first) and
-  // writes the index.
+  // writes the index; a close that reports an error counts as a failed
+  // write.
   IndexWriteStatus Write() const;
   // Reads a file written by Write; nullptr when it is not one.
   static std::unique_ptr<IndexFile> Read(const std::string& path);

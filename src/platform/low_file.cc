@@ -29,6 +29,11 @@ WriteFunction& WriteOverride() {
   return fn;
 }
 
+CloseFunction& CloseOverride() {
+  static CloseFunction fn;
+  return fn;
+}
+
 }  // namespace
 
 std::string FileName(std::string_view name) {
@@ -61,6 +66,15 @@ long WriteBytes(int fd, const void* data, size_t n) {
     done += static_cast<size_t>(w);
   }
   return static_cast<long>(done);
+}
+
+void SetCloseFunctionForTests(CloseFunction fn) { CloseOverride() = std::move(fn); }
+
+int CloseWritten(int fd) {
+  if (CloseOverride()) return CloseOverride()(fd);
+  // The handle is freed even when close reports an error: it is not closed
+  // again.
+  return ::close(fd) == 0 ? 0 : -1;
 }
 
 bool FileExists(std::string_view name) {
@@ -162,8 +176,16 @@ void FErase(std::string_view name) {
 
 void FClose(int handle) {
   if (handle < 3) return;
+  std::string name = HandleName(handle);
   HandleNames().erase(handle);
-  ::close(handle);
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    ::close(handle);
+    return;
+  }
+  if (CloseWritten(handle) != 0) {
+    RaiseError({"BASE", kErrFileWrite, "file write error: " + name, "FCLOSE", ""});
+  }
 }
 
 bool LockCurrentFolder(std::string* problem) {

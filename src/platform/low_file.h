@@ -46,7 +46,9 @@ int FRead(int handle, std::string& buffer, int n);
 int FWrite(int handle, std::string_view data, int n = -1);
 // Deletes the file; does nothing when it cannot.
 void FErase(std::string_view name);
-// Closes a handle of 3 or more.
+// Closes a handle of 3 or more. A file opened for writing whose close
+// reports an error (its last bytes did not reach it: a network file system,
+// a quota) raises error 104, naming the file, like a short write.
 void FClose(int handle);
 
 // Holds an exclusive lock on the current folder until the process ends, so
@@ -60,6 +62,9 @@ bool LockCurrentFolder(std::string* problem);
 // indexes, the alternate file), so that tests can make the disk fill up
 // (test_seams.h). Returns the number of bytes stored, like write(2).
 long WriteBytes(int fd, const void* data, size_t n);
+// And every close of a file they wrote, for the same reason. Returns 0, or
+// -1 when the close reports an error; the handle is closed either way.
+int CloseWritten(int fd);
 
 }  // namespace platform
 

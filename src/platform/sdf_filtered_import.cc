@@ -25,7 +25,6 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
 
   SdfLineReader reader(fd, longest);
   std::vector<uint8_t> held;  // of each record written: bit k when it holds tags[k]
-  uint8_t held_anywhere = 0;
   long imported = 0;
   std::string_view line;
   while (reader.Next(&line)) {
@@ -59,12 +58,22 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
       }
     }
     if (mask == 0) continue;
-    held_anywhere |= mask;
     long recno = table.Append();
-    char* stored = table.MutableRecord(recno) + field.offset;  // blank already
-    std::memcpy(stored, text.data(), text.size());
+    char* record = table.MutableRecord(recno);
+    if (record == nullptr) continue;
+    std::memcpy(record + field.offset, text.data(), text.size());  // the rest is blank already
+    // The records that a failed write took (Append numbers the new one
+    // after those the file kept) leave `held` too.
+    held.resize(static_cast<size_t>(recno - 1));
     held.push_back(mask);
   }
+  // The last records go to the file before the tag is chosen: when it does
+  // not take them, the tag is chosen on the records it kept, as the import
+  // and the search of the steps would find them.
+  table.FlushRecords();
+  held.resize(std::min(held.size(), static_cast<size_t>(table.record_count())));
+  uint8_t held_anywhere = 0;
+  for (uint8_t mask : held) held_anywhere |= mask;
 
   int chosen = static_cast<int>(tags.size()) - 1;
   for (size_t k = 0; k < tags.size(); ++k) {
@@ -82,7 +91,10 @@ int ImportSdfHolding(DbfTable& table, int fd, std::span<const std::string_view> 
   // deleted record and the pack once per kept record.
   if (kept < static_cast<long>(held.size())) {
     for (size_t i = 0; i < held.size(); ++i) {
-      if (!(held[i] & bit)) table.MutableRecord(static_cast<long>(i) + 1)[0] = '*';
+      if (held[i] & bit) continue;
+      char* record = table.MutableRecord(static_cast<long>(i) + 1);
+      if (record == nullptr) break;  // taken by a failed write, with the ones after it
+      record[0] = '*';
     }
     table.SetWritesSinceCommit(3 * imported + (imported - kept));
     table.Pack();  // adds the kept records

@@ -32,6 +32,13 @@ int WarningCount(int code);
 using WriteFunction = std::function<long(int fd, const void* data, size_t n)>;
 void SetWriteFunctionForTests(WriteFunction fn);
 
+// Every close of a file the runtime wrote goes through this function; it
+// returns 0, or -1 when the system reports a write error at the close, like
+// close(2), and the handle is closed either way. Passing nullptr restores the
+// real close.
+using CloseFunction = std::function<int(int fd)>;
+void SetCloseFunctionForTests(CloseFunction fn);
+
 // Runs without a terminal: keys come from a script; reading past its end
 // throws std::runtime_error (a test that forgot a key fails instead of hanging).
 class HeadlessTerminal : public Terminal {

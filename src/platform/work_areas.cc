@@ -138,12 +138,26 @@ struct WorkArea::State {
     return table.get();
   }
   // Raises error 104, naming operation `op`, once for every write of the
-  // table's file that failed since the last report.
+  // table's file that failed since the last report. A failed write may have
+  // taken the table's last records: the index and the record pointer let go
+  // of them first, so that whatever the user answers, nothing refers to a
+  // record that is gone.
   void ReportFailedWrites(const char* op) {
     if (!table) return;
-    for (int n = table->TakeFailedWrites(); n > 0; --n) {
-      Raise(kErrFileWrite, "write error: " + table->path(), op);
-    }
+    int failed = table->TakeFailedWrites();
+    if (failed == 0) return;
+    const long count = table->record_count();
+    DropEntriesPast(count);
+    if (recno > count) Phantom();
+    for (; failed > 0; --failed) Raise(kErrFileWrite, "write error: " + table->path(), op);
+  }
+  // Entries of the records after record `records`, which a failed write
+  // took, leave the index.
+  void DropEntriesPast(long records) {
+    if (!index || index->size() <= static_cast<size_t>(records)) return;
+    index->RemovePast(records);
+    index_dirty = true;
+    index_pos = kNoEntry;
   }
   // Raises error 104 for an index file that did not take every byte;
   // false when the file could not be made at all.
@@ -203,6 +217,7 @@ struct WorkArea::State {
       next = index_pos + 1;
     } else {
       std::string current_key = key->Evaluate(table->Record(recno));
+      DropEntriesPast(table->record_count());  // the read may have moved the window
       size_t at = index->Find(current_key, recno);
       bool own = at < index->size() && index->RecNo(at) == recno;
       next = own ? at + 1 : at;
@@ -218,7 +233,11 @@ struct WorkArea::State {
   void BuildIndex() {
     index->Clear();
     index->Reserve(static_cast<size_t>(table->record_count()));
-    for (long r = 1; r <= table->record_count(); ++r) index->Add(key->Evaluate(table->Record(r)), r);
+    for (long r = 1; r <= table->record_count(); ++r) {
+      const char* record = table->Record(r);
+      if (record == nullptr) break;  // taken by a failed write, with the ones after it
+      index->Add(key->Evaluate(record), r);
+    }
     index->Sort();
     index_pos = kNoEntry;
   }
@@ -388,6 +407,12 @@ bool WorkArea::CreateFrom(std::string_view name, std::string_view structure_name
 
 void WorkArea::Close() {
   State& s = *state_;
+  if (s.table) {
+    // The records first: the index that is written then has no entry of a
+    // record whose write failed.
+    s.table->FlushRecords();
+    s.ReportFailedWrites("DBCLOSEAREA");
+  }
   s.CloseIndex("DBCLOSEAREA");
   if (s.table) {
     s.table->Close();
@@ -510,6 +535,7 @@ void WorkArea::Append() {
   long recno = table->Append();
   s.At(recno);
   if (s.index) {
+    s.DropEntriesPast(recno - 1);
     s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
     s.index_dirty = true;
   }
@@ -626,10 +652,11 @@ void WorkArea::AppendSdf(std::string_view file_name) {
     std::memset(text.data() + length, ' ', padded - length);
 
     long recno = table->Append();
+    s.DropEntriesPast(recno - 1);
     s.ReportFailedWrites("__DBAPPSDF");
     char* record = table->MutableRecord(recno);
     size_t at = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < fields.size() && record != nullptr; ++i) {
       const DbfField& f = fields[i];
       size_t width = static_cast<size_t>(f.width) + (i + 1 == fields.size() ? 50 : 0);
       std::string_view value(text.data() + at, width);
@@ -644,6 +671,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
       at += width;
       record = table->MutableRecord(recno);  // an error box may have run
     }
+    if (record == nullptr) continue;  // taken by a failed write, which was told
     if (s.index) {
       s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
       s.index_dirty = true;
@@ -652,7 +680,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
   }
   FClose(fd);
   s.ReportFailedWrites("__DBAPPSDF");
-  if (last > 0) s.At(last);
+  if (last > 0) GoTo(last);
 }
 
 int WorkArea::AppendSdfHolding(std::string_view file_name, std::span<const std::string_view> tags) {

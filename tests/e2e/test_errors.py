@@ -680,6 +680,115 @@ class FullFileSystemTest(ErrorRunCase):
                         self.assertEqual(session.read_file(name), b"", name)
 
 
+@ff.needs(ff.can_mount_tmpfs(), "needs root to mount a tmpfs")
+class FullLineTableTest(ErrorRunCase):
+    """Error 104: the file system fills while the export's lines are written
+    to "lines.dbf", in both imports: the one-pass import of an export whose
+    lines all fit the field, and the literal import of an export with a line
+    beyond 254 characters.  The box names "lines.dbf"; Abort ends with 2;
+    Ignore goes on with the lines that reached the file, and every table the
+    run leaves agrees with its file."""
+
+    PAGE = 4096
+    # What the file system has left for "lines.dbf": a window of records
+    # (4,112 of 255 bytes) and half of the next.
+    LINES_ROOM = 1536 * 1024
+    TITLES = ["Nature", "Science", "Cell"]
+
+    def titles(self, documents):
+        return [self.TITLES[i % 3] for i in range(documents)]
+
+    def short_lines_export(self):
+        """Source titles only: lines.dbf of the one-pass import, one record
+        per title, takes about three windows."""
+        return fx.ris_export(self.titles(12000), tag="T2  - ", newline="\n")
+
+    def long_line_export(self):
+        """A line of 300 characters at the end sends the run to the literal
+        import, whose lines.dbf takes a record for every line of the export;
+        the journal lines kept after the pack fit again."""
+        return (fx.ris_export(self.titles(3000), tag="T2  - ", newline="\n")
+                + b"AB  - " + b"a" * 294 + b"\n")
+
+    def run_until_lines_fill(self, session, export):
+        """Leaves the file system room for the copy of the export, the
+        structure table and LINES_ROOM (a filler takes the rest), starts the
+        run and returns the first box, which must be the write of
+        "lines.dbf"."""
+        session.mount_tmpfs("%dk" % (4 * len(export) // 1024 + 16384))
+        self.put_inputs(session, export)
+        pages = (len(export) + self.PAGE - 1) // self.PAGE + 1
+        stat = os.statvfs(session.folder)
+        free = stat.f_bavail * stat.f_frsize
+        session.put_file("filler.bin", b"\0" * (free - pages * self.PAGE - self.LINES_ROOM))
+        start_past_banner(session)
+        rows = ff.wait_for_box(session, timeout=30)
+        text = ff.box_text(rows)
+        self.assertEqual((ff.box_code(rows), operation(text), description(text)),
+                         (WRITE, "__DBAPPSDF", "write error: lines.dbf"), session.dump(rows))
+        return rows
+
+    def kept_lines(self, session):
+        """The records of lines.dbf, after checking that its header counts
+        exactly the records its file holds."""
+        data = session.read_file("lines.dbf")
+        count = int.from_bytes(data[4:8], "little")
+        self.assertEqual(len(data), 65 + 255 * count, "lines.dbf and its header disagree")
+        return [r["LINE"] for r in read_table(session, "lines.dbf")]
+
+    def check_results(self, session, documents):
+        """The run went on with the journal lines that reached lines.dbf: the
+        first ones of the export, fewer than all; the journals counted are
+        theirs."""
+        kept = self.kept_lines(session)
+        self.assertTrue(0 < len(kept) < documents, len(kept))
+        titles = self.titles(len(kept))
+        self.assertEqual(kept, ["T2  - " + t for t in titles])
+        journals = {r["SO"]: r["NUMBER"] for r in read_table(session, "journals.dbf")}
+        self.assertEqual(journals, {t: str(titles.count(t)) for t in self.TITLES})
+        overlay = {r["TITLE"]: r["NPUBL"] for r in read_table(session, "overlay.dbf")}
+        self.assertEqual(overlay, {t: titles.count(t) for t in self.TITLES})
+        self.assertEqual(overlay_lines(session)[0], HEADER_LINE)
+        self.assertTrue(session.exists("Rao.txt"))
+
+    def test_abort(self):
+        for about, export in (("one pass", self.short_lines_export()),
+                              ("literal", self.long_line_export())):
+            with self.subTest(about), self.session() as session:
+                self.run_until_lines_fill(session, export)
+                answer_abort(session)
+                self.assertEqual(session.wait_exit(), 2, session.dump())
+                self.assertEqual(ff.terminal_problems(session), [])
+                self.kept_lines(session)
+                for name in ("journals.dbf", "overlay.dbf", "overlay.txt", "Rao.txt"):
+                    self.assertFalse(session.exists(name), name)
+
+    def test_one_pass_ignore_goes_on_with_the_lines_written(self):
+        with self.session() as session:
+            self.run_until_lines_fill(session, self.short_lines_export())
+            # The one-pass import tells its failed writes when it has read
+            # the whole export; with room again, the run goes on from there.
+            os.unlink(session.path("filler.bin"))
+            answer_ignore(session)
+            boxes = self.ignore_to_result(session)
+            for code, text in boxes:
+                self.assertEqual((code, description(text)), (WRITE, "write error: lines.dbf"))
+            self.check_results(session, 12000)
+
+    def test_literal_ignore_goes_on_with_the_lines_written(self):
+        with self.session() as session:
+            self.run_until_lines_fill(session, self.long_line_export())
+            # No more room: each later window of lines is told, and so is the
+            # long line; the pack then frees what the other steps need.
+            answer_ignore(session)
+            boxes = self.ignore_to_result(session)
+            self.assertEqual(sum(code == OVERFLOW for code, _ in boxes), 1)
+            for code, text in boxes:
+                if code != OVERFLOW:
+                    self.assertEqual((code, description(text)), (WRITE, "write error: lines.dbf"))
+            self.check_results(session, 3000)
+
+
 EARLIER_TEMP = b'\nid,label,description,x,y,normalized weight,cluster\n7,"Old","Old Journal",1,2,0.5,3'
 EARLIER_RAO = b"\n Rao-Stirling diversity is: 9.9999\n"
 

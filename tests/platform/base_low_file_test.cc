@@ -126,6 +126,25 @@ TEST(LowFile, ShortWriteRaises104) {
   EXPECT_EQ(errors.errors()[0].description, "file write error: out.txt");
 }
 
+// A close that reports an error tells that the file's last bytes did not
+// reach it: told like a short write, naming the file. A file opened for
+// reading closes without a word.
+TEST(LowFile, CloseReportingAnErrorRaises104ForAWrittenFile) {
+  ScratchDir dir;
+  WriteFile("in.txt", "abc");
+  ScriptedErrors errors;
+  SetCloseFunctionForTests(testing_support::CloseFailingFor(".txt"));
+  int out = FCreate("out.txt");
+  FWrite(out, "abcd");
+  FClose(out);
+  FClose(FOpen("in.txt"));
+  SetCloseFunctionForTests(nullptr);
+  ASSERT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  EXPECT_EQ(errors.errors()[0].description, "file write error: out.txt");
+  EXPECT_EQ(errors.errors()[0].operation, "FCLOSE");
+  EXPECT_EQ(HandleName(out), "");
+}
+
 TEST(LowFile, CreateReplacesALinkAndNeverWritesThroughIt) {
   ScratchDir dir;
   ASSERT_EQ(mkdir("outside", 0755), 0);

@@ -46,6 +46,24 @@ TEST_F(AlternateFileTest, LinesWithScreenOffGoToTheFileOnly) {
   EXPECT_EQ(console_.Dump(), std::string(24, '\n'));
 }
 
+// A close that reports an error (the last lines did not reach the file) is
+// told like a line that did not fit; the file is closed once all the same.
+TEST_F(AlternateFileTest, CloseReportingAnErrorIsTold) {
+  ScriptedErrors errors;
+  console_.SetScreenOutput(false);
+  console_.alternate().SetFile("temp.txt");
+  console_.alternate().SetCopying(true);
+  console_.QOut("line");
+  SetCloseFunctionForTests(testing_support::CloseFailingFor("/temp.txt"));
+  console_.alternate().SetFile("");
+  console_.alternate().Close();
+  SetCloseFunctionForTests(nullptr);
+  ASSERT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
+  EXPECT_EQ(errors.errors()[0].description, "file write error: temp.txt");
+  EXPECT_FALSE(console_.alternate().is_open());
+  EXPECT_EQ(ReadFile("temp.txt"), "\nline");
+}
+
 TEST_F(AlternateFileTest, LinesWithScreenOnGoToBoth) {
   console_.alternate().SetFile("Rao.txt");
   console_.alternate().SetCopying(true);

@@ -155,7 +155,8 @@ uint32_t HeaderCount(const std::string& bytes) {
 
 // The disk fills up while five appended records are written (room for two
 // and a half): the write is reported, and the header, whose own write still
-// fits, counts only the whole records the file holds.
+// fits, counts only the whole records the file holds; the half record is cut
+// off.
 TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   area.Close();
   ASSERT_TRUE(area.Use("t"));
@@ -174,7 +175,7 @@ TEST_F(PackCopyTest, ShortWritesRaise104AndLeaveAReadableTable) {
   EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
   EXPECT_EQ(errors.errors()[0].operation, "DBCLOSEAREA");  // the records leave the window there
   std::string bytes = ReadFile("t.dbf");
-  ASSERT_EQ(bytes.size(), 97u + 7 * 13 + 6);
+  ASSERT_EQ(bytes.size(), 97u + 7 * 13);
   EXPECT_EQ(HeaderCount(bytes), 7u);
   WorkArea again;
   ASSERT_TRUE(again.Use("t"));
