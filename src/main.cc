@@ -31,9 +31,11 @@ std::string CurrentFailure() {
 
 int main() {
   // Two runs in one folder would share their work files: the second ends
-  // before it changes anything.
-  if (!platform::LockCurrentFolder()) {
-    std::fputs("tarnwick: another run is working in this folder\n", stderr);
+  // before it changes anything, and so does a run that cannot lock the
+  // folder against a second one.
+  std::string unlocked_because;
+  if (!platform::LockCurrentFolder(&unlocked_because)) {
+    std::fprintf(stderr, "tarnwick: %s\n", unlocked_because.c_str());
     return 1;
   }
   std::unique_ptr<platform::Terminal> terminal;

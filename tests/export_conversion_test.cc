@@ -64,16 +64,23 @@ TEST(ExportConversion, ExportOfWholeBlocksKeepsItsLastBlanks) {
   EXPECT_EQ(ReadFile("temp1.txt"), bytes);
 }
 
-TEST(ExportConversion, FolderNamedLikeTheExportIsToldThenGivesEmptyCopy) {
-  ScratchDir dir;
-  ASSERT_EQ(system("mkdir scopus.ris"), 0);
-  WriteFile("temp1.txt", "an earlier copy");
-  testing_support::ScriptedErrors errors(platform::ErrorChoice::kIgnore);
-  HeadlessRun h;
-  ConvertExport(*h.run);
-  ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFileOpen});
-  EXPECT_EQ(errors.errors()[0].description, "open error: scopus.ris");
-  EXPECT_EQ(ReadFile("temp1.txt"), "");
+// An export that is no regular file: a folder, a named pipe that no program
+// writes to (the run would wait for ever), a device that never ends (the run
+// would spin). Each is told; going on, the copy is empty.
+TEST(ExportConversion, ExportThatIsNoRegularFileIsToldThenGivesEmptyCopy) {
+  const char* makes[] = {"mkdir scopus.ris", "mkfifo scopus.ris", "ln -s /dev/zero scopus.ris"};
+  for (const char* make : makes) {
+    SCOPED_TRACE(make);
+    ScratchDir dir;
+    ASSERT_EQ(system(make), 0);
+    WriteFile("temp1.txt", "an earlier copy");
+    testing_support::ScriptedErrors errors(platform::ErrorChoice::kIgnore);
+    HeadlessRun h;
+    ConvertExport(*h.run);
+    ASSERT_EQ(errors.codes(), std::vector<int>{platform::kErrFileOpen});
+    EXPECT_EQ(errors.errors()[0].description, "open error: scopus.ris");
+    EXPECT_EQ(ReadFile("temp1.txt"), "");
+  }
 }
 
 TEST(ExportConversion, CopyThatCannotBeMadeIsTold) {

@@ -1,6 +1,8 @@
 #include "platform/low_file.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,11 +73,18 @@ bool FileExists(std::string_view name) {
 int FOpen(std::string_view name) {
   std::string path = FileName(name);
   if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  // Only a regular file is read. A folder cannot be read, a named pipe would
+  // wait for a writer, and a device such as /dev/zero never ends. What is
+  // not a regular file is refused before it is opened; the open does not
+  // wait, and the check on the open handle holds even when the entry was
+  // replaced in between.
   struct stat st;
-  // A folder opens on Linux but cannot be read: treat it as not openable.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
   }
@@ -157,19 +166,28 @@ void FClose(int handle) {
   ::close(handle);
 }
 
-bool LockCurrentFolder() {
+bool LockCurrentFolder(std::string* problem) {
   // Kept open, and so locked, until the process ends.
   static int folder = -1;
   if (folder >= 0) return true;
+  // The lock needs a handle that reads the folder: a handle that only names
+  // it (O_PATH) cannot be locked.
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    folder = fd;
+    return true;
   }
-  folder = fd;
-  return true;
+  int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (error == EWOULDBLOCK) {
+    *problem = "another run is working in this folder";
+  } else {
+    // The reason in the same words in every locale.
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    *problem = std::string("cannot lock this folder against a second run: ") +
+               ::strerror_l(error, c_locale);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -17,7 +17,9 @@ std::string FileNameWith(std::string_view name, std::string_view extension);
 
 // True when a file or a folder of that (trimmed) name exists.
 bool FileExists(std::string_view name);
-// Opens an existing file read-only; its handle or -1.
+// Opens an existing regular file read-only; its handle, or -1 for a missing
+// or unreadable file and for anything that is not a regular file (a folder,
+// a named pipe, a device, also through a link). Never waits.
 int FOpen(std::string_view name);
 // Creates the file anew for writing: a file (or a link) of that name is
 // removed first, and the new file is never reached through a link. Its
@@ -49,9 +51,10 @@ void FClose(int handle);
 
 // Holds an exclusive lock on the current folder until the process ends, so
 // that a second run in the same folder can tell that this one is working.
-// False only when another process holds it; a folder that cannot be locked
-// at all counts as free.
-bool LockCurrentFolder();
+// False, with `problem` saying why, when another process holds it and when
+// the folder cannot be locked at all (it cannot be read, or its file system
+// does not lock): a run there could not keep a second one out.
+bool LockCurrentFolder(std::string* problem);
 
 // Every write of the runtime's files goes through here (low files, tables,
 // indexes, the alternate file), so that tests can make the disk fill up

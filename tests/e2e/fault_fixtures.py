@@ -112,21 +112,31 @@ def needs(condition, why):
 
 class FaultSession(tmux_run.Session):
     """A Session that can run the program as nobody in a sticky folder, put
-    read-only files there and mount a small tmpfs on its folder."""
+    read-only files there and mount a small tmpfs on its folder.
 
-    def __init__(self, as_nobody=False, **kwargs):
+    file_limit: the most bytes the program may write to one file; a program
+    that writes without end is then stopped (SIGXFSZ) there instead of
+    filling the disk."""
+
+    def __init__(self, as_nobody=False, file_limit=None, **kwargs):
         self._launcher_dir = None
         self._mounted = False
         binary = kwargs.pop("binary", None) or tmux_run.binary_from_env()
+        prefix = []
+        if file_limit is not None:
+            prefix += ["prlimit", "--fsize=%d" % file_limit]
         if as_nobody:
-            # The pane's wrapper runs this script, which drops to nobody and
-            # runs the program: the exit code passes through exec.
-            self._launcher_dir = tempfile.mkdtemp(prefix="tw-e2e-nobody-")
+            prefix += ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"]
+        if prefix:
+            # The pane's wrapper runs this script, which sets the limit,
+            # drops to nobody and runs the program: the exit code passes
+            # through exec.
+            self._launcher_dir = tempfile.mkdtemp(prefix="tw-e2e-launcher-")
             os.chmod(self._launcher_dir, 0o755)
-            launcher = os.path.join(self._launcher_dir, "run-as-nobody.sh")
+            launcher = os.path.join(self._launcher_dir, "run.sh")
             with open(launcher, "w") as f:
-                f.write("#!/bin/sh\nexec setpriv --reuid=%d --regid=%d --clear-groups %s\n"
-                        % (NOBODY, NOBODY, shlex.quote(os.path.abspath(binary))))
+                f.write("#!/bin/sh\nexec %s\n"
+                        % " ".join(shlex.quote(a) for a in prefix + [os.path.abspath(binary)]))
             os.chmod(launcher, 0o755)
             binary = launcher
         super().__init__(binary=binary, **kwargs)

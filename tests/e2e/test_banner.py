@@ -1,11 +1,8 @@
 """The banner and its wait, on the real binary in tmux."""
 
-import errno
 import os
-import time
 import unittest
 
-import e2e_fixtures as fx
 import tmux_run
 from tmux_run import WAIT_PROMPT
 
@@ -29,33 +26,21 @@ FIXED_LINES = {
 
 
 class ExportGate:
-    """A named pipe in place of "scopus.ris": the program finds the export,
-    then blocks opening it for reading until the test writes the export.
-    That holds the banner, with the echoed key, on the screen for as long
-    as the test needs, without any timing."""
+    """A folder in place of "scopus.ris": the program finds the export, and
+    its conversion then waits in the error box that tells it cannot be read.
+    The box leaves the banner's first and last rows in view, so the banner,
+    with the echoed key, stays on the screen for as long as the test needs,
+    without any timing."""
 
     def __init__(self, session):
-        self.path = session.path("scopus.ris")
-        os.mkfifo(self.path)
+        self.session = session
+        os.mkdir(session.path("scopus.ris"))
 
-    def release(self, data, timeout=tmux_run.DEFAULT_TIMEOUT):
-        """Waits for the program to open the pipe, then gives it `data`."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                fd = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError as error:
-                if error.errno != errno.ENXIO:
-                    raise
-                if time.monotonic() > deadline:
-                    raise AssertionError("the program never opened scopus.ris for reading")
-                time.sleep(0.05)
-        try:
-            os.set_blocking(fd, True)
-            os.write(fd, data)
-        finally:
-            os.close(fd)
+    def release(self):
+        """Waits for the box and lets the run go on, as with an export
+        without lines."""
+        self.session.wait_for(tmux_run.box_shown, what="the error box of the export")
+        tmux_run.answer_ignore(self.session)
 
 
 def banner_rows(width):
@@ -174,7 +159,7 @@ class WaitKeyTest(unittest.TestCase):
                     what="the echo %r after the prompt" % echo)
                 # The banner is still there: only the key's name was added.
                 self.assertTrue(rows[1].startswith(" This program generates"), session.dump())
-                gate.release(fx.ris_export(["Nature"]))
+                gate.release()
                 # No base map: the run ends at its message.
                 session.wait_for_row(12, WAIT_PROMPT, start=0)
                 session.send("Enter")
@@ -192,7 +177,7 @@ class WaitKeyTest(unittest.TestCase):
                                         what="Return after the prompt")
                 shown = rows[24].rstrip()[len(WAIT_PROMPT):-len("Return")]
                 self.assertNotEqual(shown, "", "%s must be shown\n%s" % (key, session.dump()))
-                gate.release(fx.ris_export(["Nature"]))
+                gate.release()
                 session.wait_for_row(12, WAIT_PROMPT, start=0)
                 session.send("Enter")
                 self.assertEqual(session.wait_exit(), 0)

@@ -1,7 +1,8 @@
 """Every run-time error path on the real binary in tmux: field overflows,
 missing fields, base maps that are no tables or are held by another program,
 index files that cannot be written, a full file system, read-only work and
-result files, an export that cannot be read and a folder in place of it.
+result files, an export that cannot be read and a folder, a named pipe or a
+link to a device in place of it.
 
 Each error is answered once with "Abort" (exit code 2, the terminal usable,
 no later step run) and once with "Ignore" (after its confirmation the run
@@ -12,6 +13,7 @@ import contextlib
 import math
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -785,32 +787,50 @@ class UnwritableFilesTest(ErrorRunCase):
                     entry_unchanged(self, session, name, kind, self.EARLIER[name])
 
 
-@ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
 class UnreadableExportTest(ErrorRunCase):
-    """An export that exists but cannot be read, or a folder in its place:
-    the box names it; Ignore goes on as with an export without lines."""
+    """An export that exists but cannot be read: a file without read
+    permission, or an entry that is no regular file (a folder, a named pipe
+    that no program writes to, links to devices that never end). The box
+    names it; Abort leaves the folder as it was; Ignore goes on as with an
+    export without lines."""
+
+    # Whatever the run would read from a device is cut off at this size, so
+    # that a run that copies one does not fill the disk.
+    FILE_LIMIT = 1 << 20
 
     def put_export(self, session, kind):
+        """Puts the export of `kind`; returns a check that it is unchanged."""
+        path = session.path("scopus.ris")
         if kind == "unreadable":
             session.export = fx.ris_export(["Nature"])
             session.put_file("scopus.ris", session.export)
-            os.chmod(session.path("scopus.ris"), 0)
-        else:
-            os.mkdir(session.path("scopus.ris"))
+            os.chmod(path, 0)
+            return lambda: None
+        if kind == "folder":
+            os.mkdir(path)
+            return lambda: self.assertTrue(os.path.isdir(path))
+        if kind == "pipe":
+            os.mkfifo(path, 0o644)
+            return lambda: self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
+        os.symlink(kind, path)
+        return lambda: self.assertEqual(os.readlink(path), kind)
 
-    def test_export_that_cannot_be_read(self):
-        for kind in ("unreadable", "folder"):
-            with self.subTest(kind, answer="Abort"), self.session(as_nobody=True) as session:
+    def check_refused(self, kinds, as_nobody):
+        for kind in kinds:
+            with self.subTest(kind, answer="Abort"), \
+                    self.session(as_nobody=as_nobody, file_limit=self.FILE_LIMIT) as session:
                 session.put_file("tarnwick.dbf", session.base)
-                self.put_export(session, kind)
+                unchanged = self.put_export(session, kind)
                 start_past_banner(session)
                 rows = self.abort_at_first_box(session, FILE_OPEN)
                 self.assertEqual(description(ff.box_text(rows)), "open error: scopus.ris")
                 # Nothing was changed.
                 self.assertEqual(session.listing(), ["scopus.ris", "tarnwick.dbf"])
-            with self.subTest(kind, answer="Ignore"), self.session(as_nobody=True) as session:
+                unchanged()
+            with self.subTest(kind, answer="Ignore"), \
+                    self.session(as_nobody=as_nobody, file_limit=self.FILE_LIMIT) as session:
                 session.put_file("tarnwick.dbf", session.base)
-                self.put_export(session, kind)
+                unchanged = self.put_export(session, kind)
                 start_past_banner(session)
                 boxes = self.ignore_to_result(session)
                 self.assertEqual([(code, operation(text), description(text)) for code, text in boxes],
@@ -820,6 +840,16 @@ class UnreadableExportTest(ErrorRunCase):
                 self.assertEqual(overlay_lines(session),
                                  [HEADER_LINE] + [greyed_line(r) for r in MAP_RECORDS])
                 self.assertEqual(session.read_file("Rao.txt"), rao("0.0000"))
+                unchanged()
+
+    @ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
+    def test_export_without_read_permission(self):
+        self.check_refused(["unreadable"], as_nobody=True)
+
+    def test_export_that_is_no_regular_file(self):
+        # Before, the pipe kept the run waiting after the banner, /dev/zero
+        # kept it copying nothing for ever and /dev/urandom filled the disk.
+        self.check_refused(["folder", "pipe", "/dev/zero", "/dev/urandom"], as_nobody=False)
 
 
 def retyped_map(changes):
@@ -920,7 +950,8 @@ def folder_bytes(session):
 class TwoRunsTest(ErrorRunCase):
     """A second run started in a folder where a run is working ends at once
     with exit code 1 and a line saying why, and changes no file; the first
-    run is not disturbed."""
+    run is not disturbed. A run in a folder that it cannot lock ends the
+    same way."""
 
     SECOND_LINE = "tarnwick: another run is working in this folder"
 
@@ -958,6 +989,24 @@ class TwoRunsTest(ErrorRunCase):
                 third.wait_for_row(20, tmux_run.RESULT_PROMPT, start=0, timeout=30)
                 third.send("Enter")
                 self.assertEqual(third.wait_exit(), 0)
+
+
+    @ff.needs(ff.can_run_as_nobody(), "needs root and setpriv")
+    def test_folder_that_cannot_be_locked(self):
+        # A folder that the user may write to but not read (mode 0733) cannot
+        # be locked against a second run, so no run starts there.
+        with self.session(as_nobody=True) as session:
+            self.put_inputs(session, fx.ris_export(["Nature"]))
+            session.put_file("overlay.txt", b"an overlay of an earlier run")
+            os.chmod(session.folder, 0o733)
+            before = folder_bytes(session)
+            session.start(capture_stderr=True)
+            self.assertEqual(session.wait_exit(), 1, session.dump())
+            self.assertEqual(session.stderr_text(),
+                             "tarnwick: cannot lock this folder against a second run: "
+                             "Permission denied\n")
+            self.assertEqual(ff.terminal_problems(session), [])
+            self.assertEqual(folder_bytes(session), before)
 
 
 class LinkedWorkFilesTest(ErrorRunCase):

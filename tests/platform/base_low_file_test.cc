@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/error_box.h"
@@ -64,6 +66,40 @@ TEST(LowFile, FolderExistsButDoesNotOpen) {
   EXPECT_TRUE(FileExists("scopus.ris"));
   EXPECT_EQ(FOpen("scopus.ris"), -1);
   EXPECT_FALSE(FileExists("SCOPUS.RIS"));  // letter case counts
+}
+
+// Entries that exist but are no regular files: a named pipe without a writer
+// (an open that waits would hang here), devices that never end, each also
+// through a link. Each is refused at once by the plain open, and told by the
+// told one.
+TEST(LowFile, OnlyRegularFilesOpen) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  ASSERT_EQ(symlink("pipe", "pipe-link"), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero-link"), 0);
+  ASSERT_EQ(symlink("/dev/urandom", "urandom-link"), 0);
+  const char* names[] = {"pipe", "pipe-link", "zero-link", "urandom-link", "/dev/null"};
+  ScriptedErrors errors(ErrorChoice::kIgnore);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileExists(name));
+    int h = FOpen(name);
+    EXPECT_EQ(h, -1);
+    FClose(h);
+    EXPECT_EQ(FOpenTold(name), -1);
+  }
+  ASSERT_EQ(errors.codes(), std::vector<int>(std::size(names), kErrFileOpen));
+  EXPECT_EQ(errors.errors()[0].description, "open error: pipe");
+  // A regular file through a link opens, and reads as an ordinary handle
+  // that waits for its data.
+  WriteFile("export.txt", "JF  - Nature\n");
+  ASSERT_EQ(symlink("export.txt", "export-link"), 0);
+  int h = FOpen("export-link");
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(fcntl(h, F_GETFL) & O_NONBLOCK, 0);
+  std::string buffer(20, ' ');
+  EXPECT_EQ(FRead(h, buffer, 20), 13);
+  FClose(h);
 }
 
 TEST(LowFile, WritesPrefixAndCreateEmpties) {
@@ -144,9 +180,11 @@ TEST(LowFile, FolderLockTellsAnotherHolder) {
   int other = open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(LockCurrentFolder());
+  std::string problem;
+  EXPECT_FALSE(LockCurrentFolder(&problem));
+  EXPECT_EQ(problem, "another run is working in this folder");
   close(other);
-  EXPECT_TRUE(LockCurrentFolder());
+  EXPECT_TRUE(LockCurrentFolder(&problem));
   // Now held here: another holder cannot take it.
   other = open(".", O_RDONLY | O_DIRECTORY);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
