@@ -151,6 +151,14 @@ struct WorkArea::State {
     if (recno > count) Phantom();
     for (; failed > 0; --failed) Raise(kErrFileWrite, "write error: " + table->path(), op);
   }
+  // Appends a blank record to the table. A window write that failed on the
+  // way took the records after those its file kept (the new record is
+  // numbered after them): their index entries go with them.
+  long AppendRecord() {
+    const long appended = table->Append();
+    DropEntriesPast(appended - 1);
+    return appended;
+  }
   // Entries of the records after record `records`, which a failed write
   // took, leave the index.
   void DropEntriesPast(long records) {
@@ -532,10 +540,9 @@ void WorkArea::Append() {
   State& s = *state_;
   DbfTable* table = s.TableFor("DBAPPEND");
   if (table == nullptr) return;
-  long recno = table->Append();
+  long recno = s.AppendRecord();
   s.At(recno);
   if (s.index) {
-    s.DropEntriesPast(recno - 1);
     s.index->Insert(s.key->Evaluate(table->Record(recno)), recno);
     s.index_dirty = true;
   }
@@ -651,8 +658,7 @@ void WorkArea::AppendSdf(std::string_view file_name) {
     std::memcpy(text.data(), line.data(), length);
     std::memset(text.data() + length, ' ', padded - length);
 
-    long recno = table->Append();
-    s.DropEntriesPast(recno - 1);
+    long recno = s.AppendRecord();
     s.ReportFailedWrites("__DBAPPSDF");
     char* record = table->MutableRecord(recno);
     size_t at = 0;
