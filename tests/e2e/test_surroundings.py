@@ -27,6 +27,24 @@ LONG_LINE_EXPORT = (b"TY  - JOUR\r\nTI  - A long abstract\r\nAB  - " + b"x" * 29
                     b"\r\nJF  - Nature\r\nER  - \r\n\r\n")
 
 
+# Where a started run is taken to and left waiting (the session 80 x 25).
+def at_banner(session):
+    session.wait_for_row(24, WAIT_PROMPT, start=0)
+
+
+def at_retry(session):
+    session.pass_banner()
+    session.wait_for_row(11, RETRY, start=10)
+
+
+def at_error_box(session):
+    """The box of the export's line beyond the line table's field."""
+    session.put_file("tarnwick.dbf", fx.nature_and_science_map())
+    session.put_file("scopus.ris", LONG_LINE_EXPORT)
+    session.pass_banner()
+    return ff.wait_for_box(session)
+
+
 def required(what):
     """A test that cannot run here: fails under CI=true, is skipped elsewhere."""
     if os.environ.get("CI") == "true":
@@ -114,11 +132,8 @@ class TurkishLocaleTest(unittest.TestCase):
         for charmap in ("UTF-8", "ISO-8859-9"):
             env = compiled_locale(scratch, "tr_TR", charmap)
             with self.subTest(charmap), tmux_run.Session() as session:
-                session.put_file("tarnwick.dbf", fx.nature_and_science_map())
-                session.put_file("scopus.ris", LONG_LINE_EXPORT)
                 session.start(env=env)
-                session.pass_banner()
-                ff.wait_for_box(session)
+                at_error_box(session)
                 # "i", Enter, then "y" at the confirmation.
                 ff.answer_ignore(session)
                 session.wait_for_row(20, RESULT_PROMPT, start=0)
@@ -235,19 +250,6 @@ class EndOfInputTest(unittest.TestCase):
     wherever it waits. The ignored signal alone changes nothing."""
 
     def test_hang_up_ends_the_run(self):
-        def at_banner(session):
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-
-        def at_retry(session):
-            session.pass_banner()
-            session.wait_for_row(11, RETRY, start=10)
-
-        def at_error_box(session):
-            session.put_file("tarnwick.dbf", fx.nature_and_science_map())
-            session.put_file("scopus.ris", LONG_LINE_EXPORT)
-            session.pass_banner()
-            ff.wait_for_box(session)
-
         def at_no_map(session):
             session.put_file("scopus.ris", fx.ris_export(["Nature"]))
             session.pass_banner()
@@ -384,28 +386,11 @@ class ShrinkAndGrowBackTest(unittest.TestCase):
     back whole, as it was before the shrink, the cursor where it was."""
 
     def test_every_screen_comes_back_whole(self):
-        def at_banner(session):
-            session.start()
-            session.wait_for_row(24, WAIT_PROMPT, start=0)
-
-        def at_retry(session):
-            session.start()
-            session.pass_banner()
-            session.wait_for_row(11, RETRY, start=10)
-
         def at_result(session):
             session.put_file("scopus.ris", fx.ris_export(["Nature"]))
             session.put_file("tarnwick.dbf", fx.nature_and_science_map())
-            session.start()
             session.pass_banner()
             session.wait_for_row(20, RESULT_PROMPT, start=0)
-
-        def at_error_box(session):
-            session.put_file("tarnwick.dbf", fx.nature_and_science_map())
-            session.put_file("scopus.ris", LONG_LINE_EXPORT)
-            session.start()
-            session.pass_banner()
-            ff.wait_for_box(session)
 
         cases = [
             # where, how to get there, the small size and what it shows, a
@@ -423,6 +408,7 @@ class ShrinkAndGrowBackTest(unittest.TestCase):
         ]
         for where, reach, (cols, lines), small_shown, text in cases:
             with self.subTest("%s at %dx%d" % (where, cols, lines)), tmux_run.Session() as session:
+                session.start()
                 reach(session)
                 whole = session.rows()
                 cursor = session.cursor()

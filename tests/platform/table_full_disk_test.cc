@@ -194,6 +194,28 @@ void WriteExport(const std::string& tag, long lines, const std::string& late_tag
   if (!late_tag.empty()) out << late_tag << "late\r\n";
 }
 
+// The tags of the one-pass import, in the order the program gives them.
+constexpr std::string_view kTags[] = {"JF  - ", "T2  - "};
+
+// temp1.txt with kExportLines source-title lines (and `late_tag`'s line
+// after them), and the empty line table "lines" open in `area`.
+bool ExportAndLineTable(WorkArea& area, const std::string& late_tag = "") {
+  WriteExport("T2  - ", kExportLines, late_tag);
+  return CreateTable(area, "lines", {{"line", "c", 254}});
+}
+
+// The records lines.dbf holds by its header; its size must agree.
+long RecordsOfLinesFile() {
+  const std::string bytes = ReadFile("lines.dbf");
+  if (bytes.size() < 8) {
+    ADD_FAILURE() << "lines.dbf holds " << bytes.size() << " bytes";
+    return 0;
+  }
+  const long kept = static_cast<long>(HeaderCount(bytes));
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(kHeader + kept * 255));
+  return kept;
+}
+
 std::vector<std::string> Lines(WorkArea& area) {
   std::vector<std::string> out;
   for (area.GoTop(); !area.Eof(); area.Skip()) out.push_back(Trim(area.Get("line").text));
@@ -209,18 +231,16 @@ std::vector<std::string> Expected(const std::string& tag, long n) {
 // Both imports, Ignore at every box: each failed write is told naming
 // lines.dbf, and the table goes on with the lines that reached the file.
 TEST(ImportOnFullDisk, IgnoreGoesOnWithTheLinesWritten) {
-  const std::string_view tags[] = {"JF  - ", "T2  - "};
   for (bool one_pass : {false, true}) {
     SCOPED_TRACE(one_pass ? "one pass" : "literal");
     ScratchDir dir;
-    WriteExport("T2  - ", kExportLines);
     WorkArea area;
-    ASSERT_TRUE(CreateTable(area, "lines", {{"line", "c", 254}}));
+    ASSERT_TRUE(ExportAndLineTable(area));
     ScriptedErrors errors;
     {
       WritesLimited full("/lines.dbf", kLinesLimit);
       if (one_pass) {
-        EXPECT_EQ(area.AppendSdfHolding("temp1.txt", tags), 1);
+        EXPECT_EQ(area.AppendSdfHolding("temp1.txt", kTags), 1);
       } else {
         area.AppendSdf("temp1.txt");
         EXPECT_EQ(area.RecNo(), area.RecCount());
@@ -237,10 +257,7 @@ TEST(ImportOnFullDisk, IgnoreGoesOnWithTheLinesWritten) {
       EXPECT_EQ(e.description, "write error: lines.dbf");
     }
     EXPECT_EQ(errors.errors()[0].operation, "__DBAPPSDF");
-    const std::string bytes = ReadFile("lines.dbf");
-    ASSERT_GE(bytes.size(), 8u);
-    const long kept = static_cast<long>(HeaderCount(bytes));
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(kHeader + kept * 255));
+    const long kept = RecordsOfLinesFile();
     ASSERT_TRUE(area.Use("lines"));
     EXPECT_EQ(kept, kLinesKept);
     EXPECT_EQ(Lines(area), Expected("T2  - ", kLinesKept));
@@ -251,15 +268,13 @@ TEST(ImportOnFullDisk, IgnoreGoesOnWithTheLinesWritten) {
 // steps choose it on the records they find: journal lines that were lost do
 // not make the kept source-title lines go.
 TEST(ImportOnFullDisk, OnePassChoosesTheTagOnTheKeptLines) {
-  const std::string_view tags[] = {"JF  - ", "T2  - "};
   ScratchDir dir;
-  WriteExport("T2  - ", kExportLines, "JF  - ");
   WorkArea area;
-  ASSERT_TRUE(CreateTable(area, "lines", {{"line", "c", 254}}));
+  ASSERT_TRUE(ExportAndLineTable(area, "JF  - "));
   ScriptedErrors errors;
   {
     WritesLimited full("/lines.dbf", kLinesLimit);
-    EXPECT_EQ(area.AppendSdfHolding("temp1.txt", tags), 1);
+    EXPECT_EQ(area.AppendSdfHolding("temp1.txt", kTags), 1);
   }
   EXPECT_FALSE(errors.errors().empty());
   EXPECT_EQ(Lines(area), Expected("T2  - ", kLinesKept));
@@ -269,14 +284,12 @@ TEST(ImportOnFullDisk, OnePassChoosesTheTagOnTheKeptLines) {
 // failed: those writes are of records it drops, and only the steps that run
 // then tell theirs.
 TEST(ImportOnFullDisk, OnePassThatGivesUpTellsNothing) {
-  const std::string_view tags[] = {"JF  - ", "T2  - "};
   ScratchDir dir;
-  WriteExport("T2  - ", kExportLines, "T2  - " + std::string(300, 'x') + " ");
   WorkArea area;
-  ASSERT_TRUE(CreateTable(area, "lines", {{"line", "c", 254}}));
+  ASSERT_TRUE(ExportAndLineTable(area, "T2  - " + std::string(300, 'x') + " "));
   ScriptedErrors errors;
   WritesLimited full("/lines.dbf", kLinesLimit);
-  EXPECT_EQ(area.AppendSdfHolding("temp1.txt", tags), -1);
+  EXPECT_EQ(area.AppendSdfHolding("temp1.txt", kTags), -1);
   EXPECT_EQ(errors.codes(), std::vector<int>{});
   EXPECT_EQ(area.RecCount(), 0);
   EXPECT_EQ(ReadFile("lines.dbf").size(), static_cast<size_t>(kHeader));
@@ -285,26 +298,22 @@ TEST(ImportOnFullDisk, OnePassThatGivesUpTellsNothing) {
 // Abort at the first box stops the run; closing the area on the way out, as
 // the process entry does, leaves a table that holds what reached its file.
 TEST(ImportOnFullDisk, AbortLeavesAReadableTable) {
-  const std::string_view tags[] = {"JF  - ", "T2  - "};
   for (bool one_pass : {false, true}) {
     SCOPED_TRACE(one_pass ? "one pass" : "literal");
     ScratchDir dir;
-    WriteExport("T2  - ", kExportLines);
     WorkArea area;
-    ASSERT_TRUE(CreateTable(area, "lines", {{"line", "c", 254}}));
+    ASSERT_TRUE(ExportAndLineTable(area));
     {
       ScriptedErrors errors(ErrorChoice::kAbort);
       WritesLimited full("/lines.dbf", kLinesLimit);
-      EXPECT_THROW(one_pass ? static_cast<void>(area.AppendSdfHolding("temp1.txt", tags))
+      EXPECT_THROW(one_pass ? static_cast<void>(area.AppendSdfHolding("temp1.txt", kTags))
                             : area.AppendSdf("temp1.txt"),
                    RunStopped);
       EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
       area.Close();
       EXPECT_EQ(errors.codes(), std::vector<int>{kErrFileWrite});
     }
-    const std::string bytes = ReadFile("lines.dbf");
-    const long kept = static_cast<long>(HeaderCount(bytes));
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(kHeader + kept * 255));
+    const long kept = RecordsOfLinesFile();
     ASSERT_TRUE(area.Use("lines"));
     EXPECT_EQ(Lines(area), Expected("T2  - ", kept));
   }
